@@ -49,16 +49,18 @@ void MessageLoop::Send(uint32_t id, uintptr_t wparam, intptr_t lparam) {
   }
   std::promise<void> handled;
   std::future<void> wait = handled.get_future();
-  const bool left_busy = SenderLeavesBusy();
+  const bool counted = IsCountedThread();
   {
     std::lock_guard lock(queue_mutex_);
-    queue_.push_back({message, [this, &handled, left_busy] {
-                        if (left_busy) SenderRejoinsBusy();
+    queue_.push_back({message, [this, &handled, counted] {
+                        if (counted) SenderRejoinsBusy();
                         handled.set_value();
                       }});
   }
   queue_cv_.notify_all();
   Wake();
+  // Only now, with the message queued, may the loop see this thread idle.
+  if (counted) SenderLeavesBusy();
   wait.wait();
 }
 

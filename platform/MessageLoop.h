@@ -86,10 +86,13 @@ class MessageLoop {
  protected:
   // Called whenever a message was queued, from the posting thread.
   virtual void Wake() = 0;
-  // Called on a thread other than the main one before it waits in Send;
-  // returns true when the thread stopped counting as busy.
-  virtual bool SenderLeavesBusy() { return false; }
-  // Called on the main thread once such a Send is handled.
+  // Whether the calling thread is one whose activity the loop tracks (a
+  // virtual-time loop's source threads). Such a thread waiting in Send
+  // stops counting as busy once its message is queued
+  // (SenderLeavesBusy) and counts again when the main thread has handled
+  // it (SenderRejoinsBusy, on the main thread).
+  virtual bool IsCountedThread() const { return false; }
+  virtual void SenderLeavesBusy() {}
   virtual void SenderRejoinsBusy() {}
   virtual void DoPump(uint32_t ms) = 0;
 

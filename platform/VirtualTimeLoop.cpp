@@ -68,14 +68,14 @@ bool VirtualTimeLoop::WaitFor(std::stop_token stop, uint32_t ms) {
   return false;
 }
 
-bool VirtualTimeLoop::SenderLeavesBusy() {
-  if (!t_source_thread) return false;
+bool VirtualTimeLoop::IsCountedThread() const { return t_source_thread; }
+
+void VirtualTimeLoop::SenderLeavesBusy() {
   {
     std::lock_guard lock(mutex_);
     --busy_;
   }
   cv_.notify_all();
-  return true;
 }
 
 void VirtualTimeLoop::SenderRejoinsBusy() {

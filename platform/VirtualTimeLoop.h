@@ -46,7 +46,8 @@ class VirtualTimeLoop final : public MessageLoop {
 
  protected:
   void Wake() override;
-  bool SenderLeavesBusy() override;
+  bool IsCountedThread() const override;
+  void SenderLeavesBusy() override;
   void SenderRejoinsBusy() override;
   void DoPump(uint32_t ms) override { RunFor(ms); }
 

@@ -1,0 +1,57 @@
+#include "resources/MessageTable.h"
+
+#include <array>
+
+namespace {
+
+#define BW_MESSAGE(key, id, text) MessageRow{#key, id, text},
+constexpr MessageRow kRows[] = {
+#include "resources/messages/core.inc"
+#include "resources/messages/audio.inc"
+#include "resources/messages/dtmf.inc"
+#include "resources/messages/speech.inc"
+#include "resources/messages/link.inc"
+#include "resources/messages/events.inc"
+#include "resources/messages/autopatch.inc"
+#include "resources/messages/controller.inc"
+};
+#undef BW_MESSAGE
+
+}  // namespace
+
+const MessageRow* FindMessage(std::string_view key) {
+  for (const MessageRow& row : kRows) {
+    if (row.key == key) return &row;
+  }
+  return nullptr;
+}
+
+const MessageRow* FindMessage(uint32_t id) {
+  if (id == 0) return nullptr;
+  for (const MessageRow& row : kRows) {
+    if (row.id == id) return &row;
+  }
+  return nullptr;
+}
+
+std::string FormatText(std::string_view text, std::string_view insert1,
+                       std::string_view insert2) {
+  std::string out;
+  out.reserve(text.size() + insert1.size() + insert2.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() &&
+        (text[i + 1] == '1' || text[i + 1] == '2')) {
+      out += text[i + 1] == '1' ? insert1 : insert2;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string FormatMessage(std::string_view key, std::string_view insert1,
+                          std::string_view insert2) {
+  const MessageRow* row = FindMessage(key);
+  return FormatText(row ? row->text : key, insert1, insert2);
+}
