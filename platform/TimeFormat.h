@@ -1,0 +1,12 @@
+// Time texts in the station's patterns: strftime patterns in which "#"
+// after "%" suppresses a leading zero ("%#I:%M %p" gives "3:05 PM").
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+// `t` in local time (the TZ environment) formatted with `pattern`.
+std::string FormatLocalTime(std::string_view pattern, std::time_t t);
+// The same for broken-down time already in hand.
+std::string FormatTm(std::string_view pattern, const std::tm& tm);
