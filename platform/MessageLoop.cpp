@@ -19,7 +19,7 @@ void MessageLoop::SetHandler(MessageHandler handler) {
 void MessageLoop::Enqueue(const Message& message) {
   {
     std::lock_guard lock(queue_mutex_);
-    queue_.push_back({message, nullptr});
+    queue_.push_back({message, nullptr, nullptr});
   }
   queue_cv_.notify_all();
   Wake();
@@ -29,13 +29,31 @@ void MessageLoop::Post(uint32_t id, uintptr_t wparam, intptr_t lparam) {
   Enqueue({id, wparam, lparam});
 }
 
+void MessageLoop::PostCall(std::function<void()> call) {
+  {
+    std::lock_guard lock(queue_mutex_);
+    queue_.push_back({{}, nullptr, std::move(call)});
+  }
+  queue_cv_.notify_all();
+  Wake();
+}
+
+void MessageLoop::Run(Entry& e) {
+  if (e.call) {
+    e.call();
+    return;
+  }
+  Dispatch(e.message);
+  if (e.done) e.done();
+}
+
 void MessageLoop::PostTimer(uint32_t id) {
   {
     std::lock_guard lock(queue_mutex_);
     for (const Entry& e : queue_) {
-      if (e.message.id == WM_TIMER && e.message.wparam == id) return;
+      if (!e.call && e.message.id == WM_TIMER && e.message.wparam == id) return;
     }
-    queue_.push_back({{WM_TIMER, id, 0}, nullptr});
+    queue_.push_back({{WM_TIMER, id, 0}, nullptr, nullptr});
   }
   queue_cv_.notify_all();
   Wake();
@@ -55,7 +73,8 @@ void MessageLoop::Send(uint32_t id, uintptr_t wparam, intptr_t lparam) {
     queue_.push_back({message, [this, &handled, counted] {
                         if (counted) SenderRejoinsBusy();
                         handled.set_value();
-                      }});
+                      },
+                      nullptr});
   }
   queue_cv_.notify_all();
   Wake();
@@ -93,8 +112,7 @@ int MessageLoop::DispatchQueued() {
       e = std::move(queue_.front());
       queue_.pop_front();
     }
-    Dispatch(e.message);
-    if (e.done) e.done();
+    Run(e);
     ++handled;
   }
   return handled;
@@ -105,13 +123,12 @@ bool MessageLoop::DispatchFirst(uint32_t id) {
   {
     std::lock_guard lock(queue_mutex_);
     auto it = queue_.begin();
-    while (it != queue_.end() && it->message.id != id) ++it;
+    while (it != queue_.end() && !it->call && it->message.id != id) ++it;
     if (it == queue_.end()) return false;
     found = std::move(*it);
     queue_.erase(it);
   }
-  Dispatch(found.message);
-  if (found.done) found.done();
+  Run(found);
   return true;
 }
 

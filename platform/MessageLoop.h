@@ -48,9 +48,12 @@ class MessageLoop {
 
   // Queues a message for the main thread and returns at once.
   void Post(uint32_t id, uintptr_t wparam = 0, intptr_t lparam = 0);
-  // Queues a message that becomes due `delay_ms` from now. Messages due at
-  // the same time keep the order in which they were posted.
-  virtual void PostDelayed(uint32_t delay_ms, Message message) = 0;
+  // Runs `call` on the main thread `delay_ms` from now, in the queue's order.
+  // Calls due at the same time run in the order they were posted. Calls are
+  // plumbing (a device's pacing): DispatchOnly runs them too.
+  virtual void PostDelayed(uint32_t delay_ms, std::function<void()> call) = 0;
+  // The same, as soon as the queue gets to it.
+  void PostCall(std::function<void()> call);
   // Has the main thread handle the message and waits until it has. Called
   // on the main thread, it calls the handler directly.
   void Send(uint32_t id, uintptr_t wparam = 0, intptr_t lparam = 0);
@@ -65,8 +68,9 @@ class MessageLoop {
   // running anywhere in the program, a nested call returns false at once.
   bool Pump(uint32_t ms);
 
-  // Handles only messages with this id, in order, until `done` returns true
-  // or `timeout_ms` has passed; others stay queued. Returns done().
+  // Handles only messages with this id (and posted calls), in order, until
+  // `done` returns true or `timeout_ms` has passed; other messages stay
+  // queued. Returns done().
   virtual bool DispatchOnly(uint32_t id, const std::function<bool()>& done,
                             uint32_t timeout_ms) = 0;
 
@@ -99,7 +103,8 @@ class MessageLoop {
   // Dispatches every message queued now (not those queued meanwhile).
   // Returns how many it handled.
   int DispatchQueued();
-  // Dispatches the first queued message with `id`; false when there is none.
+  // Dispatches the first queued message with `id` or posted call; false
+  // when there is none.
   bool DispatchFirst(uint32_t id);
   bool HasQueued();
   void Enqueue(const Message& message);
@@ -114,7 +119,9 @@ class MessageLoop {
   struct Entry {
     Message message;
     std::function<void()> done;  // set by Send: runs after handling
+    std::function<void()> call;  // a posted call instead of a message
   };
+  void Run(Entry& e);
 
   std::deque<Entry> queue_;  // guarded by queue_mutex_
   MessageHandler handler_;   // main thread only

@@ -56,12 +56,13 @@ TEST(VirtualTimeLoopTest, OneShotHandlerKillsItsTimerAndSetTimerReplaces) {
                           {WM_TIMER, 6, 50}, {WM_TIMER, 7, 1100}, {WM_TIMER, 7, 2100}}));
 }
 
-TEST(VirtualTimeLoopTest, DelayedMessagesKeepTheirOrderAndTime) {
+TEST(VirtualTimeLoopTest, DelayedCallsKeepTheirOrderAndTime) {
   VirtualTimeLoop loop;
   Recorder rec(loop);
-  loop.PostDelayed(100, {MM_WOM_DONE, 1, 0});
-  loop.PostDelayed(100, {MM_WOM_DONE, 2, 0});
-  loop.PostDelayed(50, {MM_WOM_DONE, 3, 0});
+  auto done = [&loop](uintptr_t n) { return [&loop, n] { loop.Post(MM_WOM_DONE, n); }; };
+  loop.PostDelayed(100, done(1));
+  loop.PostDelayed(100, done(2));
+  loop.PostDelayed(50, done(3));
   loop.RunFor(99);
   ASSERT_EQ(rec.seen.size(), 1u);
   loop.RunFor(1);
@@ -135,8 +136,8 @@ TEST(VirtualTimeLoopTest, DispatchOnlyLeavesOtherMessagesQueued) {
     if (m.id == MM_WOM_DONE) ++done_count;
   };
   loop.Post(kMsgApp + 1);
-  loop.PostDelayed(300, {MM_WOM_DONE, 1, 0});
-  loop.PostDelayed(600, {MM_WOM_DONE, 2, 0});
+  loop.PostDelayed(300, [&] { loop.Post(MM_WOM_DONE, 1); });
+  loop.PostDelayed(600, [&] { loop.Post(MM_WOM_DONE, 2); });
   EXPECT_TRUE(loop.DispatchOnly(MM_WOM_DONE, [&] { return done_count == 2; }, 5000));
   EXPECT_EQ(loop.Elapsed(), 600u);
   ASSERT_EQ(rec.seen.size(), 2u);
@@ -173,7 +174,7 @@ TEST_F(QtMessageLoopTest, PostFromThreadsAndTimersReachTheMainThread) {
   std::jthread poster([&] { loop.Post(kMsgApp + 1); });
   poster.join();
   loop.SetTimer(3, 10);
-  loop.PostDelayed(30, {kMsgApp + 2, 0, 0});
+  loop.PostDelayed(30, [&] { loop.Post(kMsgApp + 2); });
   loop.Pump(150);
   EXPECT_TRUE(on_main);
   EXPECT_EQ(ids, (std::vector<uint32_t>{kMsgApp + 1, WM_TIMER, kMsgApp + 2}));

@@ -31,14 +31,14 @@ void QtMessageLoop::Wake() {
       Qt::QueuedConnection);
 }
 
-void QtMessageLoop::PostDelayed(uint32_t delay_ms, Message message) {
+void QtMessageLoop::PostDelayed(uint32_t delay_ms, std::function<void()> call) {
   // QTimer must be armed on the main thread; hop there first.
   QMetaObject::invokeMethod(
       context_.get(),
-      [this, delay_ms, message] {
+      [this, delay_ms, call = std::move(call)]() mutable {
         QTimer::singleShot(std::chrono::milliseconds(delay_ms), Qt::PreciseTimer,
-                           context_.get(), [this, message] {
-                             Post(message.id, message.wparam, message.lparam);
+                           context_.get(), [this, call = std::move(call)]() mutable {
+                             PostCall(std::move(call));
                            });
       },
       Qt::QueuedConnection);

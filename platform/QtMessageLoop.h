@@ -25,7 +25,7 @@ class QtMessageLoop final : public MessageLoop {
   int Run();
   void Quit(int code = 0);
 
-  void PostDelayed(uint32_t delay_ms, Message message) override;
+  void PostDelayed(uint32_t delay_ms, std::function<void()> call) override;
   void SetTimer(uint32_t id, uint32_t period_ms) override;
   void KillTimer(uint32_t id) override;
   bool DispatchOnly(uint32_t id, const std::function<bool()>& done,

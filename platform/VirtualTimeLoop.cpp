@@ -22,11 +22,11 @@ std::time_t VirtualTimeLoop::Now() const {
   return clock_base_ + static_cast<std::time_t>(now_ms_.load() / 1000);
 }
 
-void VirtualTimeLoop::PostDelayed(uint32_t delay_ms, Message message) {
+void VirtualTimeLoop::PostDelayed(uint32_t delay_ms, std::function<void()> call) {
   {
     std::lock_guard lock(mutex_);
     delayed_.emplace(std::make_tuple(now_ms_.load() + delay_ms, next_seq_++),
-                     message);
+                     std::move(call));
   }
   cv_.notify_all();
 }
@@ -111,9 +111,9 @@ bool VirtualTimeLoop::AdvanceOne(uint64_t target) {
   if (due > target) return false;
   now_ms_ = std::max(now_ms_.load(), due);
 
-  std::vector<Message> ready;
+  std::vector<std::function<void()>> ready;
   while (!delayed_.empty() && std::get<0>(delayed_.begin()->first) <= due) {
-    ready.push_back(delayed_.begin()->second);
+    ready.push_back(std::move(delayed_.begin()->second));
     delayed_.erase(delayed_.begin());
   }
   while (!waiters_.empty() && waiters_.begin()->first <= due) {
@@ -123,7 +123,7 @@ bool VirtualTimeLoop::AdvanceOne(uint64_t target) {
   }
   lock.unlock();
   cv_.notify_all();
-  for (const Message& m : ready) Post(m.id, m.wparam, m.lparam);
+  for (auto& call : ready) PostCall(std::move(call));
   for (auto& [id, timer] : timers_) {
     if (timer.due > due) continue;
     timer.due = due + timer.period;

@@ -34,7 +34,7 @@ class VirtualTimeLoop final : public MessageLoop {
   // Milliseconds of virtual time since construction.
   uint64_t Elapsed() const { return now_ms_.load(); }
 
-  void PostDelayed(uint32_t delay_ms, Message message) override;
+  void PostDelayed(uint32_t delay_ms, std::function<void()> call) override;
   void SetTimer(uint32_t id, uint32_t period_ms) override;
   void KillTimer(uint32_t id) override;
   bool DispatchOnly(uint32_t id, const std::function<bool()>& done,
@@ -75,7 +75,7 @@ class VirtualTimeLoop final : public MessageLoop {
   const uint32_t tick_base_;
   int busy_ = 0;                                   // guarded by mutex_
   uint64_t next_seq_ = 0;                          // guarded by mutex_
-  std::map<std::tuple<uint64_t, uint64_t>, Message> delayed_;  // (due, seq)
+  std::map<std::tuple<uint64_t, uint64_t>, std::function<void()>> delayed_;  // (due, seq)
   std::map<uint32_t, Timer> timers_;               // main thread only
   std::multimap<uint64_t, Waiter*> waiters_;       // guarded by mutex_
 };

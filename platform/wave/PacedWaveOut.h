@@ -1,0 +1,38 @@
+// PacedWaveOut: the base of devices without a sound card behind them (the
+// simulated radio's transmitter file, the null device). A buffer "plays"
+// for its duration in the loop's time: its MM_WOM_DONE is posted, as a
+// delayed message, when the audio before it and it itself would have
+// played. In a virtual-time loop a test thus hears exactly real timing.
+//
+// Threads: main thread only, as every WaveOutDevice.
+#pragma once
+
+#include <deque>
+
+#include "platform/wave/WaveOutDevice.h"
+
+class PacedWaveOut : public WaveOutDevice {
+ public:
+  Status Open(const WaveFormat& format, bool allow_mapping,
+              MessageLoop& loop) override;
+  WaveFormat Format() const override { return format_; }
+  Status Write(std::span<const std::byte> data, intptr_t user) override;
+  void Reset() override;
+  void Close() override;
+  bool IsOpen() const override { return loop_ != nullptr; }
+
+ protected:
+  // Takes the bytes of one buffer as it starts to play.
+  virtual Status OpenSink(const WaveFormat& format) = 0;
+  virtual void Consume(std::span<const std::byte> data) = 0;
+  virtual void CloseSink() = 0;
+
+ private:
+  MessageLoop* loop_ = nullptr;
+  WaveFormat format_;
+  uint32_t epoch_tick_ = 0;     // when the current run of audio began
+  uint64_t frames_played_ = 0;  // frames written since epoch_tick_
+  // Buffers whose completion is still to come: the pending delayed posts
+  // are made void by bumping generation_ on Reset.
+  uint32_t generation_ = 0;
+};
