@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 
 #include "platform/wave/WaveOutDevice.h"
 
@@ -20,6 +21,7 @@ class PacedWaveOut : public WaveOutDevice {
   void Reset() override;
   void Close() override;
   bool IsOpen() const override { return loop_ != nullptr; }
+  ~PacedWaveOut() override;
 
  protected:
   // Takes the bytes of one buffer as it starts to play.
@@ -28,11 +30,17 @@ class PacedWaveOut : public WaveOutDevice {
   virtual void CloseSink() = 0;
 
  private:
+  // Buffers still playing, oldest first. Shared with the delayed calls
+  // that complete them, so a call that outlives the device finds nothing.
+  struct Queue {
+    std::deque<intptr_t> users;
+    uint64_t generation = 0;  // bumped by Reset: older calls do nothing
+  };
+  void ReturnAll();
+
   MessageLoop* loop_ = nullptr;
   WaveFormat format_;
+  std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
   uint32_t epoch_tick_ = 0;     // when the current run of audio began
-  uint64_t frames_played_ = 0;  // frames written since epoch_tick_
-  // Buffers whose completion is still to come: the pending delayed posts
-  // are made void by bumping generation_ on Reset.
-  uint32_t generation_ = 0;
+  uint64_t frames_since_epoch_ = 0;
 };
