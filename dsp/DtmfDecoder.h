@@ -1,0 +1,100 @@
+// DtmfDecoder recognises touch-tone keys in a stream of 16-bit mono samples.
+//
+// The stream is cut into frames of 1024 samples that do not overlap. Each
+// frame is windowed (Hamming), transformed, and its eight DTMF tones are
+// compared with a noise floor taken at seven guard frequencies between
+// them; the two tones found must be one row and one column, within the
+// twist limit. A key is reported once, at its first frame; it is reported
+// again only after a frame without a key. A change from one key straight
+// to another is not reported.
+//
+// The guard and tone bins are laid out for 8000, 11025 and 22050 Hz; at
+// other rates a guard bin may fall inside a tone's window, and then that
+// tone is never found.
+//
+// Threads: an instance is used by one thread at a time. Instances are
+// independent; creating and destroying them is safe from any thread.
+// Results: none of the calls fail. Before the first Init, Feed finds
+// nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+// The defaults of the station's settings for the three thresholds.
+inline constexpr float kDtmfDefaultTolerancePct = 2.0f;
+inline constexpr float kDtmfDefaultTwistDb = 4.0f;
+inline constexpr float kDtmfDefaultSnDb = 17.0f;
+
+// One key found by Feed. `frame_start` is the index of the first sample of
+// the frame that produced it, counted from the first sample fed after Init.
+struct DtmfKey {
+  char key;
+  int64_t frame_start;
+  bool operator==(const DtmfKey&) const = default;
+};
+
+class DtmfDecoder {
+ public:
+  static constexpr int kFftOrder = 10;
+  static constexpr int kFrameLength = 1 << kFftOrder;
+
+  DtmfDecoder();
+  ~DtmfDecoder();
+  DtmfDecoder(const DtmfDecoder&) = delete;
+  DtmfDecoder& operator=(const DtmfDecoder&) = delete;
+
+  // Prepares for a stream at `rate` Hz delivered in blocks of about
+  // `samples_per_block` samples, with the thresholds as SetThresholds takes
+  // them. Clears the key-down state, the leftover and the sample count.
+  // A `rate` of 0 or less leaves a decoder that finds nothing.
+  void Init(int rate, int samples_per_block, float tolerance_pct, float twist_db,
+            float sn_db);
+
+  // Sets the thresholds from the next frame on (the current key-down state
+  // is kept): `tolerance_pct` is the frequency tolerance in percent;
+  // `twist_db` and `sn_db` are turned into ratios as 10^(dB/10) and compared
+  // with ratios of spectral magnitudes (so 4 dB allows a row-to-column
+  // magnitude ratio of 2.512, and 17 dB asks each tone to stand 50.12 times
+  // above the mean guard magnitude).
+  void SetThresholds(float tolerance_pct, float twist_db, float sn_db);
+
+  // Adds `samples` to the stream and returns the keys of the frames that
+  // completed, in order (at most one per frame; usually none). Samples short
+  // of a whole frame are kept for the next call. Any count is accepted.
+  std::vector<DtmfKey> Feed(std::span<const int16_t> samples);
+
+ private:
+  struct Fft;  // the transform's plan, kept out of this header
+
+  // The key of one frame of 1024 samples after the debounce, or 0.
+  char AnalyzeFrame(const int16_t* frame);
+  // The key the frame's spectrum shows (before the debounce), or 0.
+  char ClassifySpectrum() const;
+  // Largest magnitude in the tone window `tone` (0 when the window is empty).
+  double WindowPeak(int tone) const;
+  void ReleaseBuffers();
+
+  int key_down_ = 0;
+  int rate_ = 0;
+  int fft_order_ = kFftOrder;
+  int frame_length_ = kFrameLength;
+  int block_samples_ = 0;
+  std::vector<int16_t> assembly_;  // block + one frame
+  std::vector<int16_t> leftover_;  // one frame
+  int leftover_count_ = 0;
+  double* work_ = nullptr;  // N + 2 doubles: the frame, then its spectrum
+  std::vector<double> magnitude_;  // N + 2; the first N / 2 used
+  std::array<int, 7> guard_bins_{};
+  double tolerance_ = 0;
+  double twist_limit_ = 0;
+  double sn_factor_ = 0;
+  std::array<int, 8> window_lo_{};  // tone windows at the tolerance, in bins
+  std::array<int, 8> window_hi_{};
+  std::vector<double> hamming_;
+  int64_t analysed_samples_ = 0;  // stream index of the next frame's first sample
+  std::unique_ptr<Fft> fft_;
+};
