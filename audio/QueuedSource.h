@@ -1,0 +1,53 @@
+// QueuedSource: PCM blocks that a feeder thread of its own writes, in
+// order, into one channel of an OutputMixer, ending with the channel's
+// end-of-stream mark.
+//
+// The feeder plays what is queued and ends; Append while it runs adds to
+// what it will play. A full channel makes it wait 50 ms of loop time and
+// retry; Stop ends that wait at once (the block being written is dropped,
+// later blocks stay queued until Clear or the next Start).
+//
+// Threads: the public methods run on the main thread; the feeder touches
+// only blocks_ (under mutex_) and the mixer, never controller state.
+// Lifetime: `loop` must outlive the source; a mixer given to Start must
+// outlive the feeder (until Stop, Start or destruction).
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+class MessageLoop;
+class OutputMixer;
+
+class QueuedSource {
+ public:
+  explicit QueuedSource(MessageLoop& loop) : loop_(loop) {}
+  QueuedSource(const QueuedSource&) = delete;
+  QueuedSource& operator=(const QueuedSource&) = delete;
+  ~QueuedSource();  // forgets the target first: resets no channel
+
+  void Append(std::span<const std::byte> block);
+  // Remembers the target, stops a running feeder and starts a new one.
+  void Start(OutputMixer& mixer, int channel);
+  // Requests stop and joins; the feeder's waits end at once.
+  void Stop();
+  // Drops queued blocks, then resets the target channel if there is one.
+  void Clear();
+  // Bytes still queued (not yet taken by the feeder).
+  size_t QueuedBytes();
+
+ private:
+  void Feed(std::stop_token stop);
+  bool TakeHead(std::vector<std::byte>& block);  // pops under mutex_
+
+  MessageLoop& loop_;
+  std::mutex mutex_;
+  std::deque<std::vector<std::byte>> blocks_;  // guarded by mutex_
+  OutputMixer* mixer_ = nullptr;  // not owned; changed only while no feeder runs
+  int channel_ = -1;
+  std::jthread feeder_;  // last: joined before anything above is destroyed
+};

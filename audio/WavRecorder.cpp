@@ -1,0 +1,95 @@
+#include "audio/WavRecorder.h"
+
+#include <sys/statvfs.h>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+void Put16(std::byte*& p, uint16_t v) {
+  for (int i = 0; i < 2; ++i) *p++ = static_cast<std::byte>(v >> (8 * i));
+}
+void Put32(std::byte*& p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) *p++ = static_cast<std::byte>(v >> (8 * i));
+}
+void PutTag(std::byte*& p, const char* tag) {
+  std::memcpy(p, tag, 4);
+  p += 4;
+}
+
+constexpr long kDataSizeOffset = 42;
+constexpr uint32_t kHeaderBytes = 46;
+
+}  // namespace
+
+int64_t WavRecorder::FreeSpace(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct statvfs vfs;
+  if (statvfs(folder.c_str(), &vfs) != 0) return -1;
+  return static_cast<int64_t>(static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize);
+}
+
+Status WavRecorder::Start(const std::string& path, int sample_rate) {
+  Stop();
+  const int64_t free = FreeSpace(path);
+  if (free >= 0 && static_cast<uint64_t>(free) < kMinFreeBytes) {
+    return Status::Failure("kRecordingNoSpace", path);
+  }
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) return Status::Failure("kCannotWriteSoundFile", path, std::strerror(errno));
+  std::array<std::byte, kHeaderBytes> header{};
+  std::byte* p = header.data();
+  const uint32_t rate = static_cast<uint32_t>(sample_rate);
+  PutTag(p, "RIFF");
+  Put32(p, kHeaderBytes - 8);
+  PutTag(p, "WAVE");
+  PutTag(p, "fmt ");
+  Put32(p, 18);
+  Put16(p, 1);  // PCM
+  Put16(p, 1);  // mono
+  Put32(p, rate);
+  Put32(p, 2 * rate);
+  Put16(p, 2);
+  Put16(p, 16);
+  Put16(p, 0);  // no extra format bytes
+  PutTag(p, "data");
+  Put32(p, 0);
+  std::fwrite(header.data(), 1, header.size(), file_);
+  data_bytes_ = 0;
+  return Status::Ok();
+}
+
+void WavRecorder::Append(std::span<const int16_t> samples) {
+  if (!file_) return;
+  // Little-endian on disk whatever the host.
+  std::array<std::byte, 4096> out;
+  size_t n = 0;
+  for (int16_t s : samples) {
+    out[n++] = static_cast<std::byte>(static_cast<uint16_t>(s) & 0xFF);
+    out[n++] = static_cast<std::byte>(static_cast<uint16_t>(s) >> 8);
+    if (n == out.size()) {
+      std::fwrite(out.data(), 1, n, file_);
+      n = 0;
+    }
+  }
+  std::fwrite(out.data(), 1, n, file_);
+  data_bytes_ += static_cast<uint32_t>(samples.size() * 2);
+}
+
+void WavRecorder::Stop() {
+  if (!file_) return;
+  std::array<std::byte, 4> size;
+  std::byte* p = size.data();
+  Put32(p, data_bytes_);
+  std::fseek(file_, kDataSizeOffset, SEEK_SET);
+  std::fwrite(size.data(), 1, 4, file_);
+  p = size.data();
+  Put32(p, data_bytes_ + kHeaderBytes - 8);
+  std::fseek(file_, 4, SEEK_SET);
+  std::fwrite(size.data(), 1, 4, file_);
+  std::fclose(file_);
+  file_ = nullptr;
+}
