@@ -5,7 +5,8 @@
 Result<std::unique_ptr<RateConverter>> RateConverter::Create(int from_rate, int to_rate) {
   if (from_rate <= 0 || to_rate <= 0) return Status::Failure("kWaveFormatNotSupported");
   soxr_error_t error = nullptr;
-  const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  io.flags |= SOXR_NO_DITHER;  // silence stays silent
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
   soxr_t handle = soxr_create(from_rate, to_rate, 1, &error, &io, &quality, nullptr);
   if (error || !handle) return Status::Failure("kConverterFailed", error ? error : "");

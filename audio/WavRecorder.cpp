@@ -34,7 +34,7 @@ int64_t WavRecorder::FreeSpace(const std::string& path) {
 
 Status WavRecorder::Start(const std::string& path, int sample_rate) {
   Stop();
-  const int64_t free = FreeSpace(path);
+  const int64_t free = probe_(path);
   if (free >= 0 && static_cast<uint64_t>(free) < kMinFreeBytes) {
     return Status::Failure("kRecordingNoSpace", path);
   }

@@ -19,7 +19,10 @@ class WavRecorder {
   // Recording is refused when the folder's volume has less free space.
   static constexpr uint64_t kMinFreeBytes = 10 * 1024 * 1024;
 
-  WavRecorder() = default;
+  // Free bytes on the volume of a path's folder, or -1 when unknown.
+  using FreeSpaceProbe = int64_t (*)(const std::string& path);
+
+  explicit WavRecorder(FreeSpaceProbe probe = &FreeSpace) : probe_(probe) {}
   ~WavRecorder() { Stop(); }
   WavRecorder(const WavRecorder&) = delete;
   WavRecorder& operator=(const WavRecorder&) = delete;
@@ -38,6 +41,7 @@ class WavRecorder {
   static int64_t FreeSpace(const std::string& path);
 
  private:
+  FreeSpaceProbe probe_;
   std::FILE* file_ = nullptr;
   uint32_t data_bytes_ = 0;
 };
