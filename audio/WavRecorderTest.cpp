@@ -1,0 +1,102 @@
+#include "audio/WavRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "audio/testing/MixerFixture.h"
+
+namespace {
+
+std::vector<unsigned char> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+uint32_t U32(const std::vector<unsigned char>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+std::string TempPath(const char* name) {
+  return (std::filesystem::temp_directory_path() /
+          (std::string(name) + std::to_string(::getpid()) + ".wav"))
+      .string();
+}
+
+TEST(WavRecorderTest, LayoutHasAnEighteenByteFormatChunk) {
+  const std::string path = TempPath("bw-rec-layout");
+  WavRecorder rec;
+  ASSERT_TRUE(rec.Start(path, 11025).IsOk());
+  std::vector<int16_t> block(1102, -2);
+  for (int i = 0; i < 5; ++i) rec.Append(block);
+  rec.Stop();
+  const auto b = ReadAll(path);
+  ASSERT_EQ(b.size(), 11066u);
+  EXPECT_EQ(std::memcmp(b.data(), "RIFF", 4), 0);
+  EXPECT_EQ(U32(b, 4), 11058u);
+  EXPECT_EQ(std::memcmp(b.data() + 8, "WAVEfmt ", 8), 0);
+  EXPECT_EQ(U32(b, 16), 18u);
+  const unsigned char fmt[18] = {1, 0, 1, 0, 0x11, 0x2B, 0, 0, 0x22, 0x56, 0, 0, 2, 0, 16, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(b.data() + 20, fmt, 18), 0);
+  EXPECT_EQ(std::memcmp(b.data() + 38, "data", 4), 0);
+  EXPECT_EQ(U32(b, 42), 11020u);
+  EXPECT_EQ(b[46], 0xFE);
+  EXPECT_EQ(b[47], 0xFF);
+  std::remove(path.c_str());
+}
+
+TEST(WavRecorderTest, FreeSpaceBelowTenMebibytesRefuses) {
+  const std::string path = TempPath("bw-rec-space");
+  std::remove(path.c_str());
+  WavRecorder nine([](const std::string&) -> int64_t { return 9 << 20; });
+  EXPECT_FALSE(nine.Start(path, 11025).IsOk());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  WavRecorder eleven([](const std::string&) -> int64_t { return 11 << 20; });
+  EXPECT_TRUE(eleven.Start(path, 11025).IsOk());
+  eleven.Stop();
+  EXPECT_TRUE(std::filesystem::exists(path));
+  WavRecorder unknown([](const std::string&) -> int64_t { return -1; });
+  EXPECT_TRUE(unknown.Start(path, 11025).IsOk());
+  std::remove(path.c_str());
+  EXPECT_GT(WavRecorder::FreeSpace(path), 0);
+}
+
+TEST(WavRecorderTest, UncreatableFileFailsAndASecondStartClosesTheFirst) {
+  WavRecorder rec;
+  EXPECT_FALSE(rec.Start("/nonexistent-folder/x.wav", 11025).IsOk());
+  EXPECT_FALSE(rec.IsRecording());
+  const std::string first = TempPath("bw-rec-first"), second = TempPath("bw-rec-second");
+  ASSERT_TRUE(rec.Start(first, 8000).IsOk());
+  std::vector<int16_t> block(800, 1);
+  rec.Append(block);
+  ASSERT_TRUE(rec.Start(second, 8000).IsOk());
+  const auto b = ReadAll(first);
+  ASSERT_EQ(b.size(), 46u + 1600);
+  EXPECT_EQ(U32(b, 42), 1600u);
+  std::remove(first.c_str());
+  rec.Stop();
+  std::remove(second.c_str());
+}
+
+class MixerRecordingTest : public MixerFixture {};
+
+TEST_F(MixerRecordingTest, RecordsEveryBlockSentAndEndsWhenTheMixerCloses) {
+  const std::string path = TempPath("bw-rec-mixer");
+  OpenMixer(3);
+  ASSERT_TRUE(mixer_.StartRecording(path).IsOk());
+  const auto audio = Constant(1234, kBlockSamples);
+  mixer_.Write(kRxChannel, true, audio.data(), kBlock, false, false);
+  loop_.RunFor(500);  // five passes: five blocks sent while recording
+  mixer_.Shutdown();
+  const auto b = ReadAll(path);
+  ASSERT_EQ(b.size(), 46u + 5 * kBlock);
+  EXPECT_EQ(U32(b, 42), 5u * kBlock);
+  EXPECT_EQ(b[46], 1234 & 0xFF);  // the first pass mixed the RX block
+  std::remove(path.c_str());
+}
+
+}  // namespace
