@@ -10,12 +10,15 @@
 namespace {
 
 constexpr int kTones = 8;
-constexpr std::array<double, kTones> kToneHz = {697, 770, 852, 941, 1209, 1336, 1477, 1633};
-constexpr std::array<int, kTones> kToneBit = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
+constexpr std::array<double, kTones> kToneHz = {697,  770,  852,  941,
+                                                1209, 1336, 1477, 1633};
+constexpr std::array<int, kTones> kToneBit = {0x01, 0x02, 0x04, 0x08,
+                                              0x10, 0x20, 0x40, 0x80};
 constexpr int kRowTones = 4;
 constexpr int k1209 = 4;
 constexpr int k1633 = 7;
-constexpr std::array<double, 7> kGuardHz = {734, 811, 897, 1075, 1273, 1407, 1555};
+constexpr std::array<double, 7> kGuardHz = {734,  811,  897, 1075,
+                                            1273, 1407, 1555};
 
 struct KeyEntry {
   int mask;
@@ -81,7 +84,8 @@ void DtmfDecoder::Init(int rate, int samples_per_block, float tolerance_pct,
   }
   const int last_bin = n / 2 - 1;
   for (size_t g = 0; g < kGuardHz.size(); ++g) {
-    guard_bins_[g] = rate_ > 0 ? TruncBin(n * kGuardHz[g] / rate_ + 0.5, 0, last_bin) : 0;
+    guard_bins_[g] =
+        rate_ > 0 ? TruncBin(n * kGuardHz[g] / rate_ + 0.5, 0, last_bin) : 0;
   }
   SetThresholds(tolerance_pct, twist_db, sn_db);
   if (rate_ <= 0) return;
@@ -91,13 +95,14 @@ void DtmfDecoder::Init(int rate, int samples_per_block, float tolerance_pct,
   auto fft = std::make_unique<Fft>();
   {
     std::lock_guard lock(PlannerMutex());
-    fft->plan = fftw_plan_dft_r2c_1d(n, work_, reinterpret_cast<fftw_complex*>(work_),
-                                     FFTW_ESTIMATE);
+    fft->plan = fftw_plan_dft_r2c_1d(
+        n, work_, reinterpret_cast<fftw_complex*>(work_), FFTW_ESTIMATE);
   }
   if (fft->plan) fft_ = std::move(fft);
 }
 
-void DtmfDecoder::SetThresholds(float tolerance_pct, float twist_db, float sn_db) {
+void DtmfDecoder::SetThresholds(float tolerance_pct, float twist_db,
+                                float sn_db) {
   tolerance_ = tolerance_pct * 0.01;
   twist_limit_ = std::pow(10.0, twist_db / 10.0);
   sn_factor_ = std::pow(10.0, sn_db / 10.0);
@@ -122,7 +127,8 @@ std::vector<DtmfKey> DtmfDecoder::Feed(std::span<const int16_t> samples) {
   if (!fft_) return keys;
   const int n = frame_length_;
   while (!samples.empty()) {
-    const size_t piece_size = std::min(samples.size(), static_cast<size_t>(block_samples_));
+    const size_t piece_size =
+        std::min(samples.size(), static_cast<size_t>(block_samples_));
     std::span<const int16_t> piece = samples.first(piece_size);
     samples = samples.subspan(piece_size);
 
@@ -130,7 +136,8 @@ std::vector<DtmfKey> DtmfDecoder::Feed(std::span<const int16_t> samples) {
     int count = static_cast<int>(piece.size());
     if (leftover_count_ > 0) {
       std::copy_n(leftover_.data(), leftover_count_, assembly_.data());
-      std::copy(piece.begin(), piece.end(), assembly_.begin() + leftover_count_);
+      std::copy(piece.begin(), piece.end(),
+                assembly_.begin() + leftover_count_);
       at = assembly_.data();
       count += leftover_count_;
       leftover_count_ = 0;
@@ -148,7 +155,8 @@ std::vector<DtmfKey> DtmfDecoder::Feed(std::span<const int16_t> samples) {
 
 char DtmfDecoder::AnalyzeFrame(const int16_t* frame) {
   const int n = frame_length_;
-  for (int i = 0; i < n; ++i) work_[i] = static_cast<double>(frame[i]) * hamming_[i];
+  for (int i = 0; i < n; ++i)
+    work_[i] = static_cast<double>(frame[i]) * hamming_[i];
   fftw_execute(fft_->plan);
   for (int k = 0; k < n / 2; ++k) {
     const double re = work_[2 * k];

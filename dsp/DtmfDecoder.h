@@ -29,6 +29,13 @@ inline constexpr float kDtmfDefaultTolerancePct = 2.0f;
 inline constexpr float kDtmfDefaultTwistDb = 4.0f;
 inline constexpr float kDtmfDefaultSnDb = 17.0f;
 
+// The three thresholds together, as Init and SetThresholds take them.
+struct DtmfThresholds {
+  float tolerance_pct = kDtmfDefaultTolerancePct;
+  float twist_db = kDtmfDefaultTwistDb;
+  float sn_db = kDtmfDefaultSnDb;
+};
+
 // One key found by Feed. `frame_start` is the index of the first sample of
 // the frame that produced it, counted from the first sample fed after Init.
 struct DtmfKey {
@@ -51,8 +58,8 @@ class DtmfDecoder {
   // `samples_per_block` samples, with the thresholds as SetThresholds takes
   // them. Clears the key-down state, the leftover and the sample count.
   // A `rate` of 0 or less leaves a decoder that finds nothing.
-  void Init(int rate, int samples_per_block, float tolerance_pct, float twist_db,
-            float sn_db);
+  void Init(int rate, int samples_per_block, float tolerance_pct,
+            float twist_db, float sn_db);
 
   // Sets the thresholds from the next frame on (the current key-down state
   // is kept): `tolerance_pct` is the frequency tolerance in percent;
@@ -95,6 +102,7 @@ class DtmfDecoder {
   std::array<int, 8> window_lo_{};  // tone windows at the tolerance, in bins
   std::array<int, 8> window_hi_{};
   std::vector<double> hamming_;
-  int64_t analysed_samples_ = 0;  // stream index of the next frame's first sample
+  int64_t analysed_samples_ =
+      0;  // stream index of the next frame's first sample
   std::unique_ptr<Fft> fft_;
 };
