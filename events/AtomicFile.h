@@ -1,0 +1,29 @@
+// AtomicFile: whole-file reads and crash-safe whole-file writes.
+//
+// SaveFileAtomically writes the bytes to a new temporary file in the same
+// folder, flushes it to the disk (fsync), renames it over `path` and
+// flushes the folder, so that after a crash or a power cut `path` holds
+// either the old bytes or the new ones, never a mixture. The new file has
+// mode 0600 (one user's data). On failure the old file is untouched and
+// the temporary file is removed.
+//
+// Threads: any; two writers of the same path at once leave one of the two
+// complete files.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/Result.h"
+#include "platform/Status.h"
+
+// Fails with `failure_key`, `path` as %1 and the system's reason as %2.
+Status SaveFileAtomically(const std::string& path, std::string_view bytes,
+                          const std::string& failure_key);
+
+// The whole of a regular file of at most `max_bytes`. Fails with
+// `failure_key`, `path` as %1 and the reason as %2 when the file cannot be
+// opened or read, is not a regular file, or is larger.
+Result<std::string> ReadWholeFile(const std::string& path, size_t max_bytes,
+                                  const std::string& failure_key);
