@@ -32,7 +32,7 @@ OutputMixer::OutputMixer(int mixer_id, bool direct, MessageLoop& loop,
       factory_(std::move(factory)) {}
 
 OutputMixer::~OutputMixer() {
-  if (device_ || !channels_[0].slots.empty()) Shutdown();
+  if (device_ || !channels_[0].ring.empty()) Shutdown();
 }
 
 WaveFormat OutputMixer::DeviceFormat() const {
@@ -48,7 +48,7 @@ int OutputMixer::Open(int device_id, int sample_rate, int buffers,
   block_ = ::BlockBytes(sample_rate);
   for (Channel& ch : channels_) {
     std::lock_guard lock(ch.mutex);
-    ch.slots.assign(static_cast<size_t>(slots_) * block_ / 2, 0);
+    ch.ring.assign(static_cast<size_t>(slots_) * block_ / 2, 0);
     ch.filled.assign(slots_, 0);
     ch.offset = ch.queued = 0;
     ch.write_slot = slots_ - 1;
@@ -134,7 +134,7 @@ int OutputMixer::Write(int channel, bool restart, const std::byte* data, int len
   if (channel < 0 || channel >= kChannelCount) return 0;
   Channel& ch = channels_[channel];
   std::lock_guard lock(ch.mutex);
-  if (ch.slots.empty()) return length;  // shut down meanwhile
+  if (ch.ring.empty()) return length;  // shut down meanwhile
   int written = 0;
   if (data && length > 0) {
     const int read = read_slot_;
@@ -171,7 +171,7 @@ void OutputMixer::ResetChannel(int channel) {
     Channel& ch = channels_[c];
     {
       std::lock_guard lock(ch.mutex);
-      std::fill(ch.slots.begin(), ch.slots.end(), 0);
+      std::fill(ch.ring.begin(), ch.ring.end(), 0);
       std::fill(ch.filled.begin(), ch.filled.end(), 0);
       ch.end_of_stream = false;
       ch.offset = 0;
@@ -229,7 +229,7 @@ void OutputMixer::MixPass(int buffer_index) {
   for (int c = 0; c < kChannelCount; ++c) {
     Channel& ch = channels_[c];
     if (ch.filled[s]) {
-      int16_t* slot = ch.slots.data() + static_cast<size_t>(s) * samples;
+      int16_t* slot = ch.ring.data() + static_cast<size_t>(s) * samples;
       const double gain = ch.gain;
       for (size_t i = 0; i < samples; ++i) {
         const double sum = mix_[i] + std::trunc(slot[i] * gain);
@@ -288,7 +288,7 @@ void OutputMixer::CloseDevice(bool no_reset) {
 void OutputMixer::FreeChannels() {
   for (Channel& ch : channels_) {
     std::lock_guard lock(ch.mutex);
-    ch.slots.clear();
+    ch.ring.clear();
     ch.filled.clear();
     ch.offset = ch.queued = 0;
     ch.end_of_stream = false;

@@ -97,7 +97,7 @@ class OutputMixer {
  private:
   struct Channel {
     std::mutex mutex;
-    std::vector<int16_t> slots;   // slots_ blocks of block_ bytes
+    std::vector<int16_t> ring;    // slots_ blocks of block_ bytes
     std::vector<uint8_t> filled;  // one flag per slot
     int offset = 0;               // write offset in the write slot, bytes
     int queued = 0;               // bytes
@@ -118,7 +118,7 @@ class OutputMixer {
   void CloseDevice(bool no_reset);
   void FreeChannels();
   std::byte* SlotBytes(Channel& ch, int slot) {
-    return reinterpret_cast<std::byte*>(ch.slots.data()) + static_cast<size_t>(slot) * block_;
+    return reinterpret_cast<std::byte*>(ch.ring.data()) + static_cast<size_t>(slot) * block_;
   }
 
   const int mixer_id_;

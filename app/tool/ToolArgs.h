@@ -41,6 +41,11 @@ class ToolArgs {
   const std::string& Error() const { return error_; }
   const std::vector<std::string>& Positional() const { return positional_; }
   bool Has(const std::string& name) const { return options_.count(name) > 0; }
+  // The option's value, or `fallback` when absent.
+  std::string Text(const std::string& name, const std::string& fallback = {}) const {
+    auto it = options_.find(name);
+    return it == options_.end() ? fallback : it->second;
+  }
 
   // The option as a whole number in [lo, hi], `fallback` when absent, or
   // nullopt (with Error set) when it is not such a number.

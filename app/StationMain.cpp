@@ -1,0 +1,160 @@
+// tarnhollow: the station.
+//
+//   tarnhollow --headless [--callsign CALL] [--simulate] [--tx-file PATH]
+//              [--run-seconds N]
+//
+// Without a display (or with --headless) the station runs without a window:
+// log entries go to standard error. It runs until SIGINT or SIGTERM, or for
+// --run-seconds, then shuts down in order and saves changed settings.
+#include <QCoreApplication>
+#include <QTimer>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "app/TerminalView.h"
+#include "app/tool/ToolArgs.h"
+#include "controller/StationApp.h"
+#include "platform/ActivityLog.h"
+#include "platform/QtMessageLoop.h"
+#include "platform/wave/WaveDeviceList.h"
+#include "resources/MessageTable.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void OnSignal(int) { g_stop = true; }
+
+constexpr char kUsage[] =
+    "usage: tarnhollow [--headless] [--callsign CALL] [--simulate] [--tx-file PATH]\n"
+    "                  [--run-seconds N]\n";
+
+// Callsigns are sent in CW and shown in upper case; anything but letters,
+// digits and "/" makes it unusable ("" back).
+std::string NormalizeCallsign(const std::string& text) {
+  std::string call;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) || c == '/') {
+      call += static_cast<char>(std::toupper(u));
+    } else if (!std::isspace(u)) {
+      return {};
+    }
+  }
+  return call;
+}
+
+void LogAll(ActivityLog& log, const std::vector<Status>& warnings) {
+  for (const Status& w : warnings) log.Log(Severity::kWarning, w);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication qt(argc, argv);
+  // Times and numbers in the station's own fixed formats ("3:05 PM").
+  std::setlocale(LC_TIME, "C");
+  std::setlocale(LC_NUMERIC, "C");
+
+  ToolArgs args(argc, argv, {"callsign", "tx-file", "run-seconds"},
+                {"headless", "simulate", "help"});
+  if (args.Has("help")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  const auto run_seconds = args.Number("run-seconds", 0, 0, 365L * 24 * 3600);
+  if (!args.Error().empty() || !args.Positional().empty() || !run_seconds) {
+    std::fprintf(stderr, "tarnhollow: %s\n%s",
+                 args.Error().empty() ? "unexpected arguments" : args.Error().c_str(), kUsage);
+    return 2;
+  }
+  if (!args.Has("headless")) {
+    std::fputs("tarnhollow: the desktop window is not part of this build yet; running headless\n",
+               stderr);
+  }
+
+  QtMessageLoop loop;
+  TerminalView view;
+  ActivityLog log(loop);
+  log.SetView(&view);
+
+  StationSettings settings;
+  settings.SetDefaults();
+  std::vector<Status> warnings;
+  settings.LoadSettings(StationSettings::kPath, &warnings);
+  LogAll(log, warnings);
+
+  if (args.Has("callsign")) {
+    const std::string call = NormalizeCallsign(args.Text("callsign"));
+    if (call.empty()) {
+      std::fprintf(stderr, "tarnhollow: --callsign needs a callsign of letters, digits and '/'\n");
+      return 2;
+    }
+    if (call != settings.Callsign) {
+      const bool first_run = settings.Callsign.empty();
+      settings.Callsign = call;
+      settings.SettingsChanged = true;
+      if (first_run) {  // as after the set-up wizard: saved at once
+        settings.ConfigVer = 2;
+        Status error;
+        if (settings.SaveSettings(StationSettings::kPath, &error)) {
+          settings.SettingsChanged = false;
+        } else {
+          log.Log(Severity::kError, error);
+        }
+      }
+    }
+  }
+  if (settings.Callsign.empty()) {
+    std::fputs(
+        "tarnhollow: no callsign is stored yet. Give the station's callsign once with\n"
+        "  tarnhollow --headless --callsign N0CALL\n"
+        "(or: make run ARGS=\"--headless --callsign N0CALL\"); it is kept in the settings.\n",
+        stderr);
+    return 2;
+  }
+
+  std::string tx_file = args.Text("tx-file");
+  if (tx_file.empty()) {
+    tx_file = (settings.DataFolder.empty() ? std::string(".") : settings.DataFolder) +
+              "/SimulatedTransmitter.wav";
+  }
+  WaveOutFactory devices(ListWaveDevices(WaveDirection::kOutput), tx_file);
+  if (args.Has("simulate")) devices.UseSimulatedRadio();
+
+  StationApp station(loop, log, settings, std::move(devices));
+  loop.SetHandler([&station](const Message& m) { station.OnMessage(m); });
+  log.LogInfo("kApplicationStarted");
+  if (!station.Start()) {
+    log.LogError("kNoTransmitter");
+    return 1;
+  }
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&loop] {
+    if (g_stop) loop.Quit(0);
+  });
+  watch.start(100);
+  if (*run_seconds > 0) {
+    QTimer::singleShot(std::chrono::seconds(*run_seconds), [&loop] { loop.Quit(0); });
+  }
+  loop.Run();
+
+  station.Stop();
+  if (settings.SettingsChanged) {
+    Status error;
+    if (!settings.SaveSettings(StationSettings::kPath, &error)) {
+      std::fprintf(stderr, "tarnhollow: %s\n",
+                   FormatMessage(error.Key(), error.Insert(1), error.Insert(2)).c_str());
+    }
+  }
+  log.SetView(nullptr);
+  return 0;
+}
