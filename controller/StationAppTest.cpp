@@ -1,0 +1,103 @@
+#include "controller/StationApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "audio/CwGenerator.h"
+#include "audio/WavFile.h"
+#include "platform/ActivityLog.h"
+#include "platform/VirtualTimeLoop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct KeptLog : LogView {
+  void AddEntry(const LogEntry& e) override { messages.push_back(e.message); }
+  std::vector<std::string> messages;
+};
+
+class StationAppTest : public ::testing::Test {
+ protected:
+  StationAppTest() {
+    dir_ = fs::temp_directory_path() / ("bw-station-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    Environment env{{"HOME", dir_.string()}, {"XDG_DATA_HOME", (dir_ / "data").string()},
+                    {"XDG_CONFIG_HOME", (dir_ / "config").string()}};
+    settings_ = std::make_unique<StationSettings>(Folders(env, dir_.string()));
+    settings_->SetDefaults();
+    settings_->Callsign = "N0CALL";
+    log_.SetView(&kept_);
+    tx_path_ = (dir_ / "tx.wav").string();
+  }
+  ~StationAppTest() override { fs::remove_all(dir_); }
+
+  // Runs the station on the simulated radio for `ms` of virtual time and
+  // returns what it transmitted.
+  std::vector<int16_t> Transmit(uint64_t ms) {
+    {
+      StationApp station(loop_, log_, *settings_,
+                         WaveOutFactory({{"default", "no such card here"}}, tx_path_));
+      loop_.SetHandler([&station](const Message& m) { station.OnMessage(m); });
+      EXPECT_TRUE(station.Start());
+      loop_.RunFor(ms);
+      station.Stop();
+      loop_.SetHandler(nullptr);
+    }
+    Result<WavContents> wav = ReadWavFile(tx_path_);
+    EXPECT_TRUE(wav.IsOk());
+    EXPECT_EQ(wav->rate, settings_->SampleRate);
+    return wav.IsOk() ? wav->samples : std::vector<int16_t>{};
+  }
+
+  fs::path dir_;
+  VirtualTimeLoop loop_;
+  KeptLog kept_;
+  ActivityLog log_{loop_};
+  std::unique_ptr<StationSettings> settings_;
+  std::string tx_path_;
+};
+
+TEST_F(StationAppTest, IdentifiesInCwOnTheSimulatedRadioWhenNoCardOpens) {
+  settings_->TXAudioDevice = 5;  // not in the list: no such device
+  const std::vector<int16_t> sent = Transmit(10'000);
+
+  CwGenerator reference(loop_);
+  reference.Configure(20, 1000, 3000, 11025);
+  const std::vector<int16_t> cw = reference.Render(" N0CALL");
+  // The mixer applies the CW channel's gain (Level1 -67: 0.67), truncating.
+  std::vector<int16_t> expected(cw.size());
+  for (size_t i = 0; i < cw.size(); ++i) expected[i] = static_cast<int16_t>(std::trunc(cw[i] * 0.67));
+
+  const size_t start = 5 * 1102;  // three blocks queued at open, two passes
+  ASSERT_GE(sent.size(), start + expected.size());
+  for (size_t i = 0; i < start; ++i) ASSERT_EQ(sent[i], 0) << i;
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), sent.begin() + start));
+  for (size_t i = start + expected.size(); i < sent.size(); ++i) ASSERT_EQ(sent[i], 0) << i;
+  // Ten seconds of station time, give or take the blocks still queued.
+  EXPECT_NEAR(sent.size() / 11025.0, 10.0, 0.35);
+
+  ASSERT_GE(kept_.messages.size(), 3u);
+  EXPECT_EQ(kept_.messages[0], "CW module configured");
+  EXPECT_EQ(kept_.messages[1], "Cannot start output audio mixer (There is no sound device number 5)");
+  EXPECT_NE(kept_.messages[2].find(tx_path_), std::string::npos);
+}
+
+TEST_F(StationAppTest, CwSettingsShapeWhatIsSent) {
+  settings_->Speed = 10;
+  settings_->Pitch = 600;
+  settings_->Level1 = -100;
+  settings_->SampleRate = 8000;
+  settings_->Callsign = "E";
+  const std::vector<int16_t> sent = Transmit(3000);
+  CwGenerator reference(loop_);
+  reference.Configure(10, 600, 3000, 8000);
+  const std::vector<int16_t> expected = reference.Render(" E");
+  const size_t start = 5 * 800;
+  ASSERT_GE(sent.size(), start + expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), sent.begin() + start));
+}
+
+}  // namespace
