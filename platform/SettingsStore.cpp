@@ -27,7 +27,7 @@ Status ReadFile(const std::string& path, size_t limit, std::string& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
-    if (error == ENOENT) return Status::Failure("kSettingsNotFound", path);
+    if (error == ENOENT || error == ENOTDIR) return Status::Failure("kSettingsNotFound", path);
     return Status::Failure("kSettingsCannotRead", path, SystemText(error));
   }
   out.clear();
