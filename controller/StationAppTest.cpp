@@ -36,10 +36,10 @@ class StationAppTest : public ::testing::Test {
 
   // Runs the station on the simulated radio for `ms` of virtual time and
   // returns what it transmitted.
-  std::vector<int16_t> Transmit(uint64_t ms) {
+  // With `cards`, the station first tries those as its sound devices.
+  std::vector<int16_t> Transmit(uint64_t ms, std::vector<WaveDeviceInfo> cards = {}) {
     {
-      StationApp station(loop_, log_, *settings_,
-                         WaveOutFactory({{"default", "no such card here"}}, tx_path_));
+      StationApp station(loop_, log_, *settings_, WaveOutFactory(std::move(cards), tx_path_));
       loop_.SetHandler([&station](const Message& m) { station.OnMessage(m); });
       EXPECT_TRUE(station.Start());
       loop_.RunFor(ms);
@@ -47,9 +47,12 @@ class StationAppTest : public ::testing::Test {
       loop_.SetHandler(nullptr);
     }
     Result<WavContents> wav = ReadWavFile(tx_path_);
-    EXPECT_TRUE(wav.IsOk());
+    if (!wav.IsOk()) {
+      ADD_FAILURE() << "the simulated transmitter wrote no file";
+      return {};
+    }
     EXPECT_EQ(wav->rate, settings_->SampleRate);
-    return wav.IsOk() ? wav->samples : std::vector<int16_t>{};
+    return wav->samples;
   }
 
   fs::path dir_;
@@ -62,7 +65,7 @@ class StationAppTest : public ::testing::Test {
 
 TEST_F(StationAppTest, IdentifiesInCwOnTheSimulatedRadioWhenNoCardOpens) {
   settings_->TXAudioDevice = 5;  // not in the list: no such device
-  const std::vector<int16_t> sent = Transmit(10'000);
+  const std::vector<int16_t> sent = Transmit(10'000, {{"default", "a card"}});
 
   CwGenerator reference(loop_);
   reference.Configure(20, 1000, 3000, 11025);
