@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     if (!c.error.empty())
       std::printf("%s could not run: %s\n\n", c.title.c_str(), c.error.c_str());
   }
-  std::printf("### Summary\n\n");
+  std::printf("#### Summary\n\n");
   PrintHeader("", columns);
   auto row = [&](const std::string& head, auto cell) {
     std::vector<std::string> cells;
@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
     return std::string(text);
   });
   for (const std::string& group : group_order) {
-    std::printf("\n### %s\n\nKeys found / false keys, of 160 keys per row.\n\n",
+    std::printf("\n#### %s\n\nKeys found / false keys, of 160 keys per row.\n\n",
                 group.c_str());
     PrintHeader("condition", columns);
     for (const DtmfCondition& c : groups[group]) {
@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
 
   // Per key, pooled over the conditions without any impairment.
   std::printf(
-      "\n### Per key, tones and pauses 250 ms without noise, twist or "
+      "\n#### Per key, tones and pauses 250 ms without noise, twist or "
       "offset\n\n");
   int plain_per_key = 0;
   for (const DtmfCondition& c : conditions)
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
 
   if (!speech_names.empty()) {
     std::printf(
-        "\n### Talk-off by voice\n\nFalse keys in the speech as rendered / "
+        "\n#### Talk-off by voice\n\nFalse keys in the speech as rendered / "
         "with white "
         "noise %.0f dB below it.\n\n",
         kSpeechSnrDb);
