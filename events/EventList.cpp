@@ -54,7 +54,7 @@ Status EventList::LoadEvents(const std::string& path) {
     return contents.Error();
   }
   rows_.clear();
-  EnsureAddNewEventRow();
+  rows_.push_back(AddNewEventRow());
   const std::time_t now = Now();
   for (std::unique_ptr<CEvent>& event : contents->events) {
     event->ComputeNextRun(now);
@@ -225,11 +225,15 @@ int EventList::Image(int row) const {
 
 bool EventList::IsEventRow(int row) const { return EventAt(row) != nullptr; }
 
-void EventList::EnsureAddNewEventRow() {
-  if (!rows_.empty()) return;
+EventList::Row EventList::AddNewEventRow() {
   Row row;
   row.texts[kEventColumn] = kAddNewEventText;
-  rows_.push_back(std::move(row));
+  return row;
+}
+
+void EventList::EnsureAddNewEventRow() {
+  if (!rows_.empty()) return;
+  rows_.push_back(AddNewEventRow());
   if (observer_) observer_->RowInserted(0);
 }
 

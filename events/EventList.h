@@ -120,6 +120,7 @@ class EventList {
     int image = 0;
   };
 
+  static Row AddNewEventRow();
   bool IsEventRow(int row) const;
   void EnsureAddNewEventRow();
   // Rewrites all four texts (or only the run-time texts); true when any
