@@ -105,6 +105,7 @@ Result<std::string> SettingsSecret::Open(std::string_view sealed) const {
     case KeyRead::kError:
       return Status::Failure("kSecretKeyCannotRead", key_path_, std::strerror(error));
   }
+  if (sealed.empty()) return Status::Failure("kSecretKeyWrong", key_path_);
   std::vector<unsigned char> box(sealed.size());
   size_t length = 0;
   if (sodium_base642bin(box.data(), box.size(), sealed.data(), sealed.size(), nullptr, &length,
