@@ -8,9 +8,12 @@
 // again only after a frame without a key. A change from one key straight
 // to another is not reported.
 //
-// The guard and tone bins are laid out for 8000, 11025 and 22050 Hz; at
-// other rates a guard bin may fall inside a tone's window, and then that
-// tone is never found.
+// The guard and tone bins suit 8000 and 11025 Hz. At 22050 Hz some guard
+// bins lie within two bins of a tone, and a "9" passes in only some of its
+// frames; at 44100 Hz and above no key is found (docs/performance.md).
+//
+// Samples are 16-bit values in host order (the capture block's bytes, as
+// they come from the device, read as int16_t).
 //
 // Threads: an instance is used by one thread at a time. Instances are
 // independent; creating and destroying them is safe from any thread.
