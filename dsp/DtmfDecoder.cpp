@@ -71,8 +71,9 @@ void DtmfDecoder::Init(int rate, int samples_per_block, float tolerance_pct,
   frame_length_ = kFrameLength;
   const int n = frame_length_;
   // Feed takes any count; pieces of at most this many samples pass through
-  // the assembly buffer, which therefore never overflows.
-  block_samples_ = std::max(samples_per_block, n);
+  // the assembly buffer, which therefore never overflows. (How the stream
+  // is cut does not change what is found.)
+  block_samples_ = std::clamp(samples_per_block, n, 1 << 16);
   assembly_.assign(block_samples_ + n, 0);
   leftover_.assign(n, 0);
   leftover_count_ = 0;
@@ -91,6 +92,7 @@ void DtmfDecoder::Init(int rate, int samples_per_block, float tolerance_pct,
   if (rate_ <= 0) return;
 
   work_ = static_cast<double*>(fftw_malloc(sizeof(double) * (n + 2)));
+  if (!work_) return;
   std::fill(work_, work_ + n + 2, 0.0);
   auto fft = std::make_unique<Fft>();
   {
