@@ -23,8 +23,9 @@ int UsageError(std::FILE* err, const Status& status) {
   return 2;
 }
 
-// A finite number, all of `text`.
+// A finite number, all of `text` (a leading "+" allowed).
 bool ParseValue(std::string_view text, float& value) {
+  if (text.starts_with('+')) text.remove_prefix(1);
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   return ec == std::errc() && ptr == end && std::isfinite(value);

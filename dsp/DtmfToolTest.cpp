@@ -127,6 +127,7 @@ TEST_F(DtmfToolTest, OptionsReplaceTheDefaultThresholds) {
       {{twisted_wav}, ""},
       {{twisted_wav, "--twist", "5"}, "0.000\t1\n"},
       {{"--twist=5", twisted_wav}, "0.000\t1\n"},
+      {{twisted_wav, "--twist", "+5.0"}, "0.000\t1\n"},
       {{high_wav}, ""},
       {{high_wav, "--tolerance", "4"}, "0.000\t6\n"},
       {{clean_wav}, "0.000\t0\n"},
@@ -206,6 +207,8 @@ TEST_F(DtmfToolTest, BadArgumentsShowTheUsage) {
       {{wav, "--twist"}, "--twist needs a value"},
       {{wav, "--sn", "loud"}, "\"loud\" of --sn is not a number"},
       {{wav, "--tolerance", "2%"}, "not a number"},
+      {{wav, "--tolerance", "++2"}, "not a number"},
+      {{wav, "--sn="}, "not a number"},
       {{wav, "--tolerance=nan"}, "not a number"},
       {{wav, "--twist", "inf"}, "not a number"},
   };
