@@ -20,6 +20,8 @@ class RingCounter {
   // enabled state is to be toggled now, after logging the warning that
   // says so; the caller then toggles it.
   bool OnLinkRing(uint32_t now, int modem_rings, ActivityLog& log);
+  // The same without the log entry.
+  bool Count(uint32_t now, int modem_rings);
   // Rings in the current burst.
   int RingCount() const { return ring_count_; }
 
