@@ -27,10 +27,9 @@ class SayOutput final : public EngineSink {
   bool Start(int engine_rate) override;
   bool OnAudio(std::span<const int16_t> samples) override;
   bool OnSentence() override;
-
   // Ends the stream: what the converter still holds, then any boundary
   // not yet delivered. False when the host asked to stop.
-  bool Finish();
+  bool Finish() override;
 
  private:
   // Sends converted samples up to each due boundary, then the boundary.

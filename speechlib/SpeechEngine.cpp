@@ -182,17 +182,21 @@ int SpeakWithEngine(const std::string& voice, const char* text,
   e.samples = 0;
   e.stopped = false;
   e.failed = false;
+  struct InsideSpeak {
+    InsideSpeak() { inside_speak = true; }
+    ~InsideSpeak() { inside_speak = false; }
+    InsideSpeak(const InsideSpeak&) = delete;
+    InsideSpeak& operator=(const InsideSpeak&) = delete;
+  } inside;
   espeak_ng_STATUS status;
   {
     ThreadLocale in_text_locale(e.text_locale);
-    inside_speak = true;
     status = espeak_ng_Synthesize(text, std::strlen(text) + 1, 0,
                                   POS_CHARACTER, 0, espeakCHARS_AUTO, nullptr,
                                   nullptr);
-    inside_speak = false;
   }
   e.sink = nullptr;
-  if (e.failed) return PARLERIN_E_ENGINE;
-  if (e.stopped) return PARLERIN_STOPPED;
-  return status == ENS_OK ? PARLERIN_OK : PARLERIN_E_ENGINE;
+  if (e.failed || (!e.stopped && status != ENS_OK)) return PARLERIN_E_ENGINE;
+  if (e.stopped || !sink.Finish()) return PARLERIN_STOPPED;
+  return PARLERIN_OK;
 }

@@ -25,6 +25,8 @@ class EngineSink {
   // Called once before any OnAudio with the engine's rate; false (the
   // sink cannot take that rate) ends Speak with PARLERIN_E_FORMAT.
   virtual bool Start(int engine_rate) = 0;
+  // Called once after the whole text was rendered. False: stopped.
+  virtual bool Finish() = 0;
 };
 
 // Renders `text` (NUL-terminated, UTF-8 or 8-bit) with `voice` into

@@ -38,9 +38,7 @@ int Talk::Say(const char* text) {
   if (*text == '\0') return PARLERIN_OK;
 
   SayOutput output(*this, link);
-  const int spoken = SpeakWithEngine(Voice(), text, output);
-  if (spoken != PARLERIN_OK) return spoken;
-  return output.Finish() ? PARLERIN_OK : PARLERIN_STOPPED;
+  return SpeakWithEngine(Voice(), text, output);
 }
 
 int Talk::Write(const void* data, uint32_t count, uint32_t* written) {
