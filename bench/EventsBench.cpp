@@ -87,7 +87,8 @@ BENCHMARK(BM_ComputeNextRunAfterARun)->Unit(benchmark::kMicrosecond);
 // A list of `count` daily events at times spread over the day, each of
 // which ran yesterday.
 EventList& ListOf(int count, const std::string& data_folder = {}) {
-  static std::map<std::pair<int, std::string>, std::unique_ptr<EventList>> lists;
+  static std::map<std::pair<int, std::string>, std::unique_ptr<EventList>>
+      lists;
   auto& list = lists[{count, data_folder}];
   if (!list) {
     UseNewYorkTime();
@@ -96,7 +97,8 @@ EventList& ListOf(int count, const std::string& data_folder = {}) {
     for (int i = 0; i < count; ++i) {
       auto e = std::make_unique<CEvent>(Daily(At(2024, 1, 1), 0));
       e->Name = "Event " + std::to_string(i);
-      e->StartTime = static_cast<EventTime>(At(2024, 1, 1) + (i * 7919) % 86400);
+      e->StartTime =
+          static_cast<EventTime>(At(2024, 1, 1) + (i * 7919) % 86400);
       e->LastRun = static_cast<EventTime>(At(2024, 6, 11, 0, 0));
       list->AddEvent(std::move(e));
     }
@@ -113,41 +115,50 @@ BENCHMARK(BM_GetNextDueEvent)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_FindEventByName(benchmark::State& state) {
   EventList& list = ListOf(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(list.FindEventByName("EVENT 9999"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(list.FindEventByName("EVENT 9999"));
 }
 BENCHMARK(BM_FindEventByName)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The runner's refresh after a run, with the file saved only if a stored
 // field changed (here none did, so it is compared, not written).
 void BM_RefreshRunTimes(benchmark::State& state) {
-  const std::string folder = std::filesystem::temp_directory_path() / "bw-events-bench";
+  const std::string folder =
+      std::filesystem::temp_directory_path() / "bw-events-bench";
   std::filesystem::create_directories(folder);
   EventList& list = ListOf(static_cast<int>(state.range(0)), folder);
   (void)list.SaveEvents(list.EventFile());
   for (auto _ : state) list.RefreshRunTimes(state.range(1) != 0);
 }
-BENCHMARK(BM_RefreshRunTimes)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshRunTimes)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Start-up: read, parse and compute the next run of 10,000 events.
 void BM_LoadEvents(benchmark::State& state) {
-  const std::string folder = std::filesystem::temp_directory_path() / "bw-events-bench";
+  const std::string folder =
+      std::filesystem::temp_directory_path() / "bw-events-bench";
   std::filesystem::create_directories(folder);
   EventList& source = ListOf(static_cast<int>(state.range(0)), folder);
   const std::string path = folder + "/Load.dat";
   (void)source.SaveEvents(path);
   EventList list(EventListOptions{{}, false, [] { return kNow; }});
   for (auto _ : state) benchmark::DoNotOptimize(list.LoadEvents(path));
-  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  state.counters["bytes"] =
+      static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(BM_LoadEvents)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // One atomic save of 10,000 events (temporary file, fsync, rename): what
 // every change costs. Depends on the disk.
 void BM_SaveEvents(benchmark::State& state) {
-  const std::string folder = std::filesystem::temp_directory_path() / "bw-events-bench";
+  const std::string folder =
+      std::filesystem::temp_directory_path() / "bw-events-bench";
   std::filesystem::create_directories(folder);
   EventList& list = ListOf(static_cast<int>(state.range(0)), folder);
-  for (auto _ : state) benchmark::DoNotOptimize(list.SaveEvents(folder + "/Save.dat"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(list.SaveEvents(folder + "/Save.dat"));
 }
 BENCHMARK(BM_SaveEvents)->Arg(10000)->Arg(20)->Unit(benchmark::kMillisecond);
 

@@ -26,8 +26,8 @@ void CEvent::ApplyDefaults(std::time_t now) {
   RepeatEnabled = 0;
   RepeatInterval = 1;
   RepeatUnit = 1;
-  const std::optional<std::time_t> last_second =
-      MakeLocalTime(LocalDateOf(now), TimeOfDay{23, 59, 59}, RepeatedHour::kLater);
+  const std::optional<std::time_t> last_second = MakeLocalTime(
+      LocalDateOf(now), TimeOfDay{23, 59, 59}, RepeatedHour::kLater);
   RepeatUntil = static_cast<EventTime>(last_second ? *last_second : now);
   EveryNDays = EveryNWeeks = 1;
   Weekdays.fill(1);
@@ -58,9 +58,9 @@ void CEvent::Serialize(ArchiveWriter& a) const {
   a.WriteText(Name);
   a.WriteI32(EventType);
   a.WriteText(Source);
-  for (int32_t v : {Reserved1, LastRun, ScheduleKind, StartTime, StartDate, EndDateEnabled,
-                    EndDate, RepeatEnabled, RepeatInterval, RepeatUnit, RepeatUntil, EveryNDays,
-                    EveryNWeeks}) {
+  for (int32_t v : {Reserved1, LastRun, ScheduleKind, StartTime, StartDate,
+                    EndDateEnabled, EndDate, RepeatEnabled, RepeatInterval,
+                    RepeatUnit, RepeatUntil, EveryNDays, EveryNWeeks}) {
     a.WriteI32(v);
   }
   a.WriteBytes(Weekdays.data(), Weekdays.size());
@@ -81,7 +81,8 @@ Status CEvent::Serialize(ArchiveReader& a) {
   };
   std::string first;
   if (!a.ReadText(first)) return incomplete();
-  if (first.empty()) return Status::Failure("kEventRecordEmpty", std::to_string(start));
+  if (first.empty())
+    return Status::Failure("kEventRecordEmpty", std::to_string(start));
   uint32_t version = 1;
   if (first == kVersionMarker) {
     if (!a.ReadU32(version) || !a.ReadText(Name)) return incomplete();
@@ -90,9 +91,10 @@ Status CEvent::Serialize(ArchiveReader& a) {
   }
   a.ReadI32(EventType);
   a.ReadText(Source);
-  for (int32_t* v : {&Reserved1, &LastRun, &ScheduleKind, &StartTime, &StartDate,
-                     &EndDateEnabled, &EndDate, &RepeatEnabled, &RepeatInterval, &RepeatUnit,
-                     &RepeatUntil, &EveryNDays, &EveryNWeeks}) {
+  for (int32_t* v :
+       {&Reserved1, &LastRun, &ScheduleKind, &StartTime, &StartDate,
+        &EndDateEnabled, &EndDate, &RepeatEnabled, &RepeatInterval, &RepeatUnit,
+        &RepeatUntil, &EveryNDays, &EveryNWeeks}) {
     a.ReadI32(*v);
   }
   a.ReadBytes(Weekdays.data(), Weekdays.size());
@@ -116,13 +118,15 @@ std::time_t CEvent::ComputeNextRun(std::time_t now) {
   return NextRun;
 }
 
-std::string CEvent::GetNextRunText(bool recompute, std::time_t now, bool twenty_four_hour) {
+std::string CEvent::GetNextRunText(bool recompute, std::time_t now,
+                                   bool twenty_four_hour) {
   if (recompute) ComputeNextRun(now);
   if (NextRun == 0) return "Expired";
   return FormatRunTime(NextRun, now, twenty_four_hour);
 }
 
-std::string CEvent::GetLastRunText(std::time_t now, bool twenty_four_hour) const {
+std::string CEvent::GetLastRunText(std::time_t now,
+                                   bool twenty_four_hour) const {
   if (LastRun == 0) return "Never";
   return FormatRunTime(LastRun, now, twenty_four_hour);
 }

@@ -33,7 +33,12 @@ enum EventTypeValue : int32_t {
   kCwAnnouncement = 2,    // listed and scheduled; nothing is played
 };
 
-enum ScheduleKindValue : int32_t { kDaily = 0, kWeekly = 1, kMonthly = 2, kOnce = 3 };
+enum ScheduleKindValue : int32_t {
+  kDaily = 0,
+  kWeekly = 1,
+  kMonthly = 2,
+  kOnce = 3
+};
 
 class CEvent {
  public:
@@ -95,7 +100,8 @@ class CEvent {
   std::time_t ComputeNextRun(std::time_t now);
   // "Expired" when NextRun is 0, else FormatRunTime(NextRun); with
   // `recompute`, ComputeNextRun(now) first.
-  std::string GetNextRunText(bool recompute, std::time_t now, bool twenty_four_hour);
+  std::string GetNextRunText(bool recompute, std::time_t now,
+                             bool twenty_four_hour);
   // "Never" when LastRun is 0, else FormatRunTime(LastRun).
   std::string GetLastRunText(std::time_t now, bool twenty_four_hour) const;
   // The schedule described in words ("At 8:00 AM every day, starting 3/4/02").

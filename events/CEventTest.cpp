@@ -1,7 +1,6 @@
-#include "events/CEvent.h"
-
 #include <gtest/gtest.h>
 
+#include "events/CEvent.h"
 #include "events/EventArchive.h"
 #include "events/TimeZoneForTest.h"
 
@@ -45,8 +44,10 @@ CEvent Distinct() {
 }
 
 std::string ExpectedRecord() {
-  std::string b = std::string("\x04$VER") + Le32(2) + "\x07Morning" + Le32(1) + "\x0B/srv/id.txt";
-  for (uint32_t v : {7u, 1000u, 2u, 2000u, 3000u, 1u, 4000u, 1u, 30u, 0u, 5000u, 3u, 2u}) {
+  std::string b = std::string("\x04$VER") + Le32(2) + "\x07Morning" + Le32(1) +
+                  "\x0B/srv/id.txt";
+  for (uint32_t v :
+       {7u, 1000u, 2u, 2000u, 3000u, 1u, 4000u, 1u, 30u, 0u, 5000u, 3u, 2u}) {
     b += Le32(v);
   }
   b += std::string("\x01\x00\x01\x00\x01\x00\x00", 7);
@@ -86,8 +87,8 @@ TEST(CEventTest, ReadingFillsEveryStoredFieldButNotNextRun) {
 
 TEST(CEventTest, VersionOneRecordHasNoMarkerAndNoTrailingTexts) {
   std::string v1 = ExpectedRecord();
-  v1.erase(0, 9);                  // no "$VER" and no version
-  v1.resize(v1.size() - 10);       // no DtmfTrigger, Reserved2, Reserved3
+  v1.erase(0, 9);             // no "$VER" and no version
+  v1.resize(v1.size() - 10);  // no DtmfTrigger, Reserved2, Reserved3
   ArchiveReader reader(v1);
   CEvent e;
   e.DtmfTrigger = "as before";
@@ -110,7 +111,8 @@ TEST(CEventTest, EmptyFirstTextAndShortRecordsFail) {
     EXPECT_EQ(e.Serialize(reader).Key(), "kEventRecordEmpty");
   }
   const std::string full = ExpectedRecord();
-  for (size_t cut : {size_t{0}, size_t{3}, size_t{9}, size_t{40}, full.size() - 1}) {
+  for (size_t cut :
+       {size_t{0}, size_t{3}, size_t{9}, size_t{40}, full.size() - 1}) {
     SCOPED_TRACE(cut);
     const std::string bytes = full.substr(0, cut);
     ArchiveReader reader(bytes);
@@ -144,7 +146,8 @@ TEST(CEventTest, DefaultsOfANewEvent) {
   EXPECT_EQ(e.LastRun, 0);
   EXPECT_EQ(e.NextRun, 99);  // untouched
   EXPECT_EQ(e.ScheduleKind, 0);
-  for (EventTime t : {e.StartTime, e.StartDate, e.EndDate, e.RunDate}) EXPECT_EQ(t, now);
+  for (EventTime t : {e.StartTime, e.StartDate, e.EndDate, e.RunDate})
+    EXPECT_EQ(t, now);
   EXPECT_EQ(e.EndDateEnabled, 0);
   EXPECT_EQ(e.RepeatEnabled, 0);
   EXPECT_EQ(e.RepeatInterval, 1);
@@ -156,7 +159,8 @@ TEST(CEventTest, DefaultsOfANewEvent) {
   EXPECT_EQ(e.DayOfMonth, 1);
   EXPECT_EQ(e.WeekOrdinal, 1);
   EXPECT_EQ(e.WeekdayIndex, 0);
-  EXPECT_EQ(e.Months, (std::array<uint8_t, 12>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(e.Months,
+            (std::array<uint8_t, 12>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
   EXPECT_EQ(e.DtmfTrigger, "");
   EXPECT_EQ(e.Reserved2, "");
   EXPECT_EQ(e.Reserved3, "");

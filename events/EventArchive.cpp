@@ -6,13 +6,15 @@ namespace {
 
 uint32_t LoadLe32(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return uint32_t{u[0]} | uint32_t{u[1]} << 8 | uint32_t{u[2]} << 16 | uint32_t{u[3]} << 24;
+  return uint32_t{u[0]} | uint32_t{u[1]} << 8 | uint32_t{u[2]} << 16 |
+         uint32_t{u[3]} << 24;
 }
 
 }  // namespace
 
 void ArchiveWriter::WriteU32(uint32_t value) {
-  const char le[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+  const char le[4] = {static_cast<char>(value & 0xFF),
+                      static_cast<char>((value >> 8) & 0xFF),
                       static_cast<char>((value >> 16) & 0xFF),
                       static_cast<char>((value >> 24) & 0xFF)};
   bytes_.append(le, sizeof le);
@@ -77,7 +79,8 @@ bool ArchiveReader::ReadText(std::string& text) {
   size_t length = static_cast<unsigned char>(bytes_[offset_++]);
   if (length == 0xFF) {
     if (!Need(2)) return fail();
-    const auto* u = reinterpret_cast<const unsigned char*>(bytes_.data() + offset_);
+    const auto* u =
+        reinterpret_cast<const unsigned char*>(bytes_.data() + offset_);
     length = size_t{u[0]} | size_t{u[1]} << 8;
     offset_ += 2;
     if (length == 0xFFFF) {

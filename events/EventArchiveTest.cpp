@@ -1,8 +1,8 @@
-#include "events/EventArchive.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "events/EventArchive.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ const PrefixCase kPrefixCases[] = {
     {"longest one-byte length", 254, "\xFE"},
     {"255 needs the 16-bit form", 255, std::string("\xFF\xFF\x00", 3)},
     {"longest 16-bit length", 0xFFFD, "\xFF\xFD\xFF"},
-    {"0xFFFE needs the 32-bit form", 0xFFFE, std::string("\xFF\xFF\xFF\xFE\xFF\x00\x00", 7)},
+    {"0xFFFE needs the 32-bit form", 0xFFFE,
+     std::string("\xFF\xFF\xFF\xFE\xFF\x00\x00", 7)},
     {"beyond 16 bits", 70000, std::string("\xFF\xFF\xFF\x70\x11\x01\x00", 7)},
 };
 
@@ -56,10 +57,13 @@ TEST(EventArchiveTest, ShortReadsFailAndLeaveTheTargetAlone) {
     std::string bytes;
   } cases[] = {
       {"nothing", ""},
-      {"length beyond the end", "\x05" "abc"},
+      {"length beyond the end",
+       "\x05"
+       "abc"},
       {"cut inside the 16-bit length", "\xFF\x10"},
       {"cut inside the 32-bit length", "\xFF\xFF\xFF\x01\x00"},
-      {"32-bit length beyond the end", std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7) + "ab"},
+      {"32-bit length beyond the end",
+       std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7) + "ab"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -12,9 +12,11 @@ EventClipboardData MakeEventClipboardData(const CEvent& event) {
   return data;
 }
 
-Result<std::unique_ptr<CEvent>> ReadEventClipboardRecord(std::string_view block) {
+Result<std::unique_ptr<CEvent>> ReadEventClipboardRecord(
+    std::string_view block) {
   ArchiveReader archive(block);
   auto event = std::make_unique<CEvent>();
-  if (!event->Serialize(archive).IsOk()) return Status::Failure("kEventClipboardIncomplete");
+  if (!event->Serialize(archive).IsOk())
+    return Status::Failure("kEventClipboardIncomplete");
   return event;
 }

@@ -28,4 +28,5 @@ EventClipboardData MakeEventClipboardData(const CEvent& event);
 
 // The event at the start of `block`, NextRun 0. Fails with
 // kEventClipboardIncomplete when the block does not hold a complete record.
-Result<std::unique_ptr<CEvent>> ReadEventClipboardRecord(std::string_view block);
+Result<std::unique_ptr<CEvent>> ReadEventClipboardRecord(
+    std::string_view block);

@@ -1,8 +1,7 @@
-#include "events/EventClipboard.h"
-
 #include <gtest/gtest.h>
 
 #include "events/EventArchive.h"
+#include "events/EventClipboard.h"
 
 namespace {
 
@@ -39,7 +38,8 @@ TEST(EventClipboardTest, ReadsOneRecordFromTheStartOfALongerBlock) {
 TEST(EventClipboardTest, IncompleteBlockIsRefused) {
   const std::string record = MakeEventClipboardData(Sample()).record;
   for (const std::string& block :
-       {std::string(), record.substr(0, record.size() - 1), std::string("\x00\x01", 2)}) {
+       {std::string(), record.substr(0, record.size() - 1),
+        std::string("\x00\x01", 2)}) {
     Result<std::unique_ptr<CEvent>> read = ReadEventClipboardRecord(block);
     ASSERT_FALSE(read.IsOk());
     EXPECT_EQ(read.Error().Key(), "kEventClipboardIncomplete");

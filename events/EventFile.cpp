@@ -30,7 +30,8 @@ std::string SerializeEventFile(const std::vector<const CEvent*>& events) {
 }
 
 Result<EventFileContents> ReadEventFile(const std::string& path) {
-  Result<std::string> bytes = ReadWholeFile(path, kMaxEventFileBytes, "kEventFileCannotOpen");
+  Result<std::string> bytes =
+      ReadWholeFile(path, kMaxEventFileBytes, "kEventFileCannotOpen");
   if (!bytes.IsOk()) return bytes.Error();
   return ParseEventFile(*bytes);
 }
@@ -39,6 +40,8 @@ Status WriteEventFile(const std::string& path, std::string_view bytes) {
   return SaveFileAtomically(path, bytes, "kEventFileCannotSave");
 }
 
-Status DamagedEventFileWarning(const std::string& path, const EventFileContents& contents) {
-  return Status::Failure("kEventFileDamaged", path, std::to_string(contents.events.size()));
+Status DamagedEventFileWarning(const std::string& path,
+                               const EventFileContents& contents) {
+  return Status::Failure("kEventFileDamaged", path,
+                         std::to_string(contents.events.size()));
 }

@@ -48,4 +48,5 @@ Status WriteEventFile(const std::string& path, std::string_view bytes);
 
 // The warning for damaged contents: kEventFileDamaged with `path` and the
 // number of events kept.
-Status DamagedEventFileWarning(const std::string& path, const EventFileContents& contents);
+Status DamagedEventFileWarning(const std::string& path,
+                               const EventFileContents& contents);

@@ -38,17 +38,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   EventFileContents contents = ParseEventFile(bytes);
-  Check(contents.damaged || size == 0 || !contents.events.empty(), "bytes lost without damage");
+  Check(contents.damaged || size == 0 || !contents.events.empty(),
+        "bytes lost without damage");
   Check(contents.damage_offset <= size, "damage beyond the end");
 
   std::vector<const CEvent*> kept;
   for (const auto& event : contents.events) kept.push_back(event.get());
   const std::string written = SerializeEventFile(kept);
   const EventFileContents again = ParseEventFile(written);
-  Check(!again.damaged && again.events.size() == kept.size(), "written file loads differently");
+  Check(!again.damaged && again.events.size() == kept.size(),
+        "written file loads differently");
   std::vector<const CEvent*> reread;
   for (const auto& event : again.events) reread.push_back(event.get());
-  Check(SerializeEventFile(reread) == written, "written file does not round-trip");
+  Check(SerializeEventFile(reread) == written,
+        "written file does not round-trip");
 
   (void)ReadEventClipboardRecord(bytes);
 
@@ -57,13 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CEvent& e = *contents.events[i];
     // LastRun 0 means "never ran", so the run must not fall into 1970's
     // first minute.
-    const std::time_t now = TruncateSeconds(e.LastRun) != 0 ? e.LastRun : 1'700'000'000;
+    const std::time_t now =
+        TruncateSeconds(e.LastRun) != 0 ? e.LastRun : 1'700'000'000;
     (void)e.GetNextRunText(true, now, i % 2 == 0);
     (void)e.GetScheduleText(i % 2 != 0);
     (void)e.GetLastRunText(now, true);
     e.LastRun = static_cast<EventTime>(TruncateSeconds(now));
     const std::time_t next = e.ComputeNextRun(now);
-    Check(next == 0 || (next > e.LastRun && next >= now), "next run not after the run");
+    Check(next == 0 || (next > e.LastRun && next >= now),
+          "next run not after the run");
   }
   return 0;
 }

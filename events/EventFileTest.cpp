@@ -1,9 +1,8 @@
-#include "events/EventFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "events/EventArchive.h"
+#include "events/EventFile.h"
 #include "events/TempFolderForTest.h"
 
 namespace {
@@ -50,7 +49,9 @@ TEST(EventFileTest, RecordsFollowEachOtherInOrder) {
   EXPECT_FALSE(contents.damaged);
   EXPECT_EQ(contents.events[0]->Name, "Morning");
   EXPECT_EQ(contents.events[1]->Name, b.Name);
-  EXPECT_EQ(SerializeEventFile({contents.events[0].get(), contents.events[1].get()}), bytes);
+  EXPECT_EQ(
+      SerializeEventFile({contents.events[0].get(), contents.events[1].get()}),
+      bytes);
 }
 
 TEST(EventFileTest, VersionOneFileLoadsAndIsWrittenBackAsVersionTwo) {
@@ -63,21 +64,24 @@ TEST(EventFileTest, VersionOneFileLoadsAndIsWrittenBackAsVersionTwo) {
   CEvent a2 = a, b2 = b;  // what a version-1 record holds, in version 2
   a2.DtmfTrigger.clear();
   b2.DtmfTrigger.clear();
-  EXPECT_EQ(SerializeEventFile({contents.events[0].get(), contents.events[1].get()}),
-            Record(a2) + Record(b2));
+  EXPECT_EQ(
+      SerializeEventFile({contents.events[0].get(), contents.events[1].get()}),
+      Record(a2) + Record(b2));
 }
 
 TEST(EventFileTest, EveryCutKeepsTheCompleteRecordsBeforeIt) {
   const CEvent a = Named("First"), b = Named("Second"), c = Named("Third");
   const std::string bytes = SerializeEventFile({&a, &b, &c});
-  const size_t ends[] = {Record(a).size(), Record(a).size() + Record(b).size(), bytes.size()};
+  const size_t ends[] = {Record(a).size(), Record(a).size() + Record(b).size(),
+                         bytes.size()};
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
     SCOPED_TRACE(cut);
     const EventFileContents contents = ParseEventFile(bytes.substr(0, cut));
     size_t complete = 0;
     while (complete < 3 && ends[complete] <= cut) ++complete;
     ASSERT_EQ(contents.events.size(), complete);
-    const bool at_boundary = cut == 0 || (complete > 0 && ends[complete - 1] == cut);
+    const bool at_boundary =
+        cut == 0 || (complete > 0 && ends[complete - 1] == cut);
     EXPECT_EQ(contents.damaged, !at_boundary);
     if (!at_boundary) {
       EXPECT_EQ(contents.damage_offset, complete ? ends[complete - 1] : 0);
@@ -91,7 +95,8 @@ TEST(EventFileTest, EveryCutKeepsTheCompleteRecordsBeforeIt) {
 
 TEST(EventFileTest, EmptyNameEndsLoadingAtThatRecord) {
   const CEvent a = Named("Kept"), b = Named("Lost");
-  const std::string bytes = RecordV1(a) + std::string("\x00", 1) + RecordV1(b).substr(5);
+  const std::string bytes =
+      RecordV1(a) + std::string("\x00", 1) + RecordV1(b).substr(5);
   const EventFileContents contents = ParseEventFile(bytes);
   ASSERT_EQ(contents.events.size(), 1u);
   EXPECT_EQ(contents.events[0]->Name, "Kept");
@@ -130,7 +135,8 @@ TEST(EventFileTest, WriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
 
 TEST(EventFileTest, FailedWriteKeepsTheOldFile) {
   TempFolder folder;
-  const Status missing_folder = WriteEventFile(folder.File("no/such/Events.dat"), "x");
+  const Status missing_folder =
+      WriteEventFile(folder.File("no/such/Events.dat"), "x");
   EXPECT_EQ(missing_folder.Key(), "kEventFileCannotSave");
   EXPECT_EQ(missing_folder.Insert(1), folder.File("no/such/Events.dat"));
 

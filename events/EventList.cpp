@@ -7,7 +7,9 @@
 
 namespace {
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -27,7 +29,8 @@ const std::string kNoText;
 }  // namespace
 
 EventList::EventList(EventListOptions options) : options_(std::move(options)) {
-  if (!options_.data_folder.empty()) event_file_ = EventFilePath(options_.data_folder);
+  if (!options_.data_folder.empty())
+    event_file_ = EventFilePath(options_.data_folder);
   EnsureAddNewEventRow();
 }
 
@@ -109,7 +112,8 @@ void EventList::GetEventNames(std::vector<std::string>& names) const {
 
 CEvent* EventList::FindEventByName(std::string_view name) const {
   for (const Row& row : rows_) {
-    if (row.event && EqualsIgnoringAsciiCase(row.event->Name, name)) return row.event.get();
+    if (row.event && EqualsIgnoringAsciiCase(row.event->Name, name))
+      return row.event.get();
   }
   return nullptr;
 }
@@ -117,7 +121,8 @@ CEvent* EventList::FindEventByName(std::string_view name) const {
 CEvent* EventList::FindEventByTrigger(std::string_view sequence) const {
   if (sequence.empty()) return nullptr;
   for (const Row& row : rows_) {
-    if (row.event && EqualsIgnoringAsciiCase(row.event->DtmfTrigger, sequence)) {
+    if (row.event &&
+        EqualsIgnoringAsciiCase(row.event->DtmfTrigger, sequence)) {
       return row.event.get();
     }
   }
@@ -128,7 +133,8 @@ CEvent* EventList::GetNextDueEvent() const {
   CEvent* due = nullptr;
   for (const Row& row : rows_) {
     CEvent* event = row.event.get();
-    if (event && event->NextRun != 0 && (!due || event->NextRun < due->NextRun)) due = event;
+    if (event && event->NextRun != 0 && (!due || event->NextRun < due->NextRun))
+      due = event;
   }
   return due;
 }
@@ -163,7 +169,8 @@ bool EventList::DeleteEvent(int row) {
   return true;
 }
 
-bool EventList::ApplyEdit(int row, const CEvent& edited, bool schedule_changed) {
+bool EventList::ApplyEdit(int row, const CEvent& edited,
+                          bool schedule_changed) {
   if (!IsEventRow(row)) return false;
   CEvent& event = *rows_[row].event;
   edited.CopyTo(event);
@@ -213,7 +220,8 @@ int EventList::RowOf(const CEvent* event) const {
 }
 
 const std::string& EventList::Text(int row, Column column) const {
-  if (row < 0 || row >= RowCount() || column < kEventColumn || column > kLastRunColumn) {
+  if (row < 0 || row >= RowCount() || column < kEventColumn ||
+      column > kLastRunColumn) {
     return kNoText;
   }
   return rows_[row].texts[column];

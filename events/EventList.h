@@ -37,12 +37,18 @@
 struct EventListOptions {
   std::string data_folder;        // empty: the list never saves by itself
   bool twenty_four_hour = false;  // the 24HourTime setting
-  std::function<std::time_t()> clock;  // the station's wall clock; default std::time
+  std::function<std::time_t()>
+      clock;  // the station's wall clock; default std::time
 };
 
 class EventList {
  public:
-  enum Column { kEventColumn = 0, kScheduleColumn, kNextRunColumn, kLastRunColumn };
+  enum Column {
+    kEventColumn = 0,
+    kScheduleColumn,
+    kNextRunColumn,
+    kLastRunColumn
+  };
   static constexpr std::string_view kAddNewEventText = "Add New Event";
 
   explicit EventList(EventListOptions options = {});

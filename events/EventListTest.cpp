@@ -1,9 +1,8 @@
-#include "events/EventList.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "events/EventFile.h"
+#include "events/EventList.h"
 #include "events/TempFolderForTest.h"
 #include "events/TimeZoneForTest.h"
 
@@ -13,9 +12,15 @@ namespace {
 struct Recorder : EventListObserver {
   std::vector<std::string> calls;
   void RowsReset() override { calls.push_back("reset"); }
-  void RowInserted(int row) override { calls.push_back("insert " + std::to_string(row)); }
-  void RowChanged(int row) override { calls.push_back("change " + std::to_string(row)); }
-  void RowRemoved(int row) override { calls.push_back("remove " + std::to_string(row)); }
+  void RowInserted(int row) override {
+    calls.push_back("insert " + std::to_string(row));
+  }
+  void RowChanged(int row) override {
+    calls.push_back("change " + std::to_string(row));
+  }
+  void RowRemoved(int row) override {
+    calls.push_back("remove " + std::to_string(row));
+  }
   void EventFileSaveFailed(const Status& status) override {
     calls.push_back("save failed " + status.Key());
   }
@@ -41,16 +46,21 @@ class EventListTest : public ::testing::Test {
   std::string FileBytes() const { return TempFolder::Read(list_.EventFile()); }
   std::string ListBytes() const {
     std::vector<const CEvent*> events;
-    for (int row = 1; row < list_.RowCount(); ++row) events.push_back(list_.EventAt(row));
+    for (int row = 1; row < list_.RowCount(); ++row)
+      events.push_back(list_.EventAt(row));
     return SerializeEventFile(events);
   }
   // Loads the (missing) event file, as the station does at start-up.
-  void Start() { ASSERT_EQ(list_.LoadEvents(list_.EventFile()).Key(), "kEventFileCannotOpen"); }
+  void Start() {
+    ASSERT_EQ(list_.LoadEvents(list_.EventFile()).Key(),
+              "kEventFileCannotOpen");
+  }
 
   ScopedTimeZone tz_{"America/New_York"};
   TempFolder folder_;
   std::time_t now_ = Local(2002, 3, 6, 9, 30, 20);
-  EventList list_{EventListOptions{folder_.path(), false, [this] { return now_; }}};
+  EventList list_{
+      EventListOptions{folder_.path(), false, [this] { return now_; }}};
   Recorder recorder_;
 };
 
@@ -74,15 +84,18 @@ TEST_F(EventListTest, AddedEventGetsItsNextRunAndColumnsAndIsSaved) {
   EXPECT_EQ(row, 1);
   EXPECT_EQ(list_.EventAt(1)->NextRun, Local(2002, 3, 7, 8, 0));
   EXPECT_EQ(list_.Text(1, EventList::kEventColumn), "Morning");
-  EXPECT_EQ(list_.Text(1, EventList::kScheduleColumn), "At 8:00 AM every day, starting 3/1/02");
+  EXPECT_EQ(list_.Text(1, EventList::kScheduleColumn),
+            "At 8:00 AM every day, starting 3/1/02");
   EXPECT_EQ(list_.Text(1, EventList::kNextRunColumn), "8:00 AM Tomorrow");
   EXPECT_EQ(list_.Text(1, EventList::kLastRunColumn), "8:00 AM Yesterday");
   EXPECT_EQ(list_.Image(1), 2);
   EXPECT_EQ(FileBytes(), ListBytes());
   EXPECT_EQ(recorder_.calls.back(), "insert 1");
   EXPECT_EQ(list_.PrintText(1),
-            "Name: Morning\r\nSource: \r\nSchedule: At 8:00 AM every day, starting 3/1/02\r\n"
-            "Last Run Time: 8:00 AM Yesterday\r\nNext Run Time: 8:00 AM Tomorrow\r\n");
+            "Name: Morning\r\nSource: \r\nSchedule: At 8:00 AM every day, "
+            "starting 3/1/02\r\n"
+            "Last Run Time: 8:00 AM Yesterday\r\nNext Run Time: 8:00 AM "
+            "Tomorrow\r\n");
 }
 
 TEST_F(EventListTest, LoadReplacesTheListAndKeepsRecordsBeforeDamage) {
@@ -108,30 +121,36 @@ TEST_F(EventListTest, LoadReplacesTheListAndKeepsRecordsBeforeDamage) {
   TempFolder::Write(path, good);
   EXPECT_TRUE(list_.LoadEvents(path).IsOk());
   EXPECT_EQ(list_.RowCount(), 3);
-  EXPECT_EQ(list_.LoadEvents(folder_.File("missing.dat")).Key(), "kEventFileCannotOpen");
-  EXPECT_EQ(list_.RowCount(), 3) << "a file that cannot be opened leaves the list alone";
+  EXPECT_EQ(list_.LoadEvents(folder_.File("missing.dat")).Key(),
+            "kEventFileCannotOpen");
+  EXPECT_EQ(list_.RowCount(), 3)
+      << "a file that cannot be opened leaves the list alone";
 }
 
 TEST_F(EventListTest, LookupsIgnoreAsciiCaseAndTakeTheFirstRow) {
   Start();
-  for (const char* name : {"Morning", "Net", "morning"}) list_.AddEvent(Daily(name, 8));
+  for (const char* name : {"Morning", "Net", "morning"})
+    list_.AddEvent(Daily(name, 8));
   list_.EventAt(2)->DtmfTrigger = "*9a";
   list_.EventAt(3)->DtmfTrigger = "*9A";
   const struct {
     const char* argument;
-    int name_row;     // 0 = none
+    int name_row;  // 0 = none
     int trigger_row;
   } cases[] = {
-      {"MORNING", 1, 0}, {"Morn", 0, 0}, {"net", 2, 0}, {"*9A", 0, 2}, {"*9", 0, 0}, {"", 0, 0},
+      {"MORNING", 1, 0}, {"Morn", 0, 0}, {"net", 2, 0},
+      {"*9A", 0, 2},     {"*9", 0, 0},   {"", 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
     EXPECT_EQ(list_.FindEventByName(c.argument), list_.EventAt(c.name_row));
-    EXPECT_EQ(list_.FindEventByTrigger(c.argument), list_.EventAt(c.trigger_row));
+    EXPECT_EQ(list_.FindEventByTrigger(c.argument),
+              list_.EventAt(c.trigger_row));
   }
   std::vector<std::string> names{"before"};
   list_.GetEventNames(names);
-  EXPECT_EQ(names, (std::vector<std::string>{"before", "Morning", "Net", "morning"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"before", "Morning", "Net", "morning"}));
 }
 
 TEST_F(EventListTest, NextDueEventIsTheEarliestAndTheEarlierRowOnTies) {
@@ -245,7 +264,8 @@ TEST_F(EventListTest, RefreshRewritesRunTextsWhenTheDateMoves) {
   EXPECT_EQ(recorder_.calls, std::vector<std::string>{"change 1"});
   list_.SetTwentyFourHourTime(true);
   EXPECT_EQ(list_.Text(1, EventList::kNextRunColumn), "08:00 Today");
-  EXPECT_EQ(list_.Text(1, EventList::kScheduleColumn), "At 08:00 every day, starting 3/1/02");
+  EXPECT_EQ(list_.Text(1, EventList::kScheduleColumn),
+            "At 08:00 every day, starting 3/1/02");
 }
 
 TEST_F(EventListTest, ClearRemovesEveryRowAndAddPutsTheFirstOneBack) {
@@ -264,16 +284,19 @@ TEST_F(EventListTest, SavesAndLoadsTheSameFileAcrossRuns) {
   list_.AddEvent(Daily("a", 8));
   list_.AddEvent(Daily("b", 9));
   EXPECT_TRUE(list_.SaveEvents(list_.EventFile()).IsOk());
-  EventList next_run(EventListOptions{folder_.path(), true, [this] { return now_ + 7200; }});
+  EventList next_run(
+      EventListOptions{folder_.path(), true, [this] { return now_ + 7200; }});
   EXPECT_TRUE(next_run.LoadEvents(next_run.EventFile()).IsOk());
   ASSERT_EQ(next_run.RowCount(), 3);
   EXPECT_EQ(next_run.EventAt(2)->Name, "b");
-  EXPECT_EQ(next_run.EventAt(2)->NextRun, Local(2002, 3, 7, 9, 0)) << "recomputed, not stored";
+  EXPECT_EQ(next_run.EventAt(2)->NextRun, Local(2002, 3, 7, 9, 0))
+      << "recomputed, not stored";
   EXPECT_EQ(next_run.Text(1, EventList::kNextRunColumn), "08:00 Tomorrow");
 }
 
 TEST_F(EventListTest, AFileThatCannotBeReadIsNeverReplacedByItself) {
-  ASSERT_EQ(::mkdir(list_.EventFile().c_str(), 0700), 0);  // in the file's place
+  ASSERT_EQ(::mkdir(list_.EventFile().c_str(), 0700),
+            0);  // in the file's place
   EXPECT_EQ(list_.LoadEvents(list_.EventFile()).Key(), "kEventFileCannotOpen");
   list_.AddEvent(Daily("a", 8));
   for (const std::string& call : recorder_.calls) {
@@ -284,7 +307,8 @@ TEST_F(EventListTest, AFileThatCannotBeReadIsNeverReplacedByItself) {
 }
 
 TEST_F(EventListTest, AFailedSaveIsReportedAndRetriedAtTheNextChange) {
-  EventList list(EventListOptions{folder_.File("gone"), false, [this] { return now_; }});
+  EventList list(
+      EventListOptions{folder_.File("gone"), false, [this] { return now_; }});
   list.SetObserver(&recorder_);
   EXPECT_EQ(list.LoadEvents(list.EventFile()).Key(), "kEventFileCannotOpen");
   list.AddEvent(Daily("a", 8));
@@ -292,7 +316,8 @@ TEST_F(EventListTest, AFailedSaveIsReportedAndRetriedAtTheNextChange) {
   ASSERT_EQ(::mkdir(folder_.File("gone").c_str(), 0700), 0);
   list.AddEvent(Daily("b", 8));
   EXPECT_EQ(recorder_.calls.back(), "insert 2");
-  EXPECT_EQ(ParseEventFile(TempFolder::Read(list.EventFile())).events.size(), 2u);
+  EXPECT_EQ(ParseEventFile(TempFolder::Read(list.EventFile())).events.size(),
+            2u);
 }
 
 TEST_F(EventListTest, WithoutADataFolderNothingIsWritten) {

@@ -5,7 +5,9 @@
 
 namespace {
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
 int64_t FloorMod(int64_t a, int64_t b) { return a - FloorDiv(a, b) * b; }
 
 constexpr int64_t kSecondsPerDay = 86400;
@@ -13,7 +15,9 @@ constexpr int64_t kSecondsPerDay = 86400;
 // of the wall-clock value bracket the instant it stands for.
 constexpr int64_t kBracket = 2 * kSecondsPerDay;
 
-bool LocalFields(std::time_t t, std::tm& tm) { return localtime_r(&t, &tm) != nullptr; }
+bool LocalFields(std::time_t t, std::tm& tm) {
+  return localtime_r(&t, &tm) != nullptr;
+}
 
 std::optional<long> OffsetAt(std::time_t t) {
   std::tm tm{};
@@ -24,13 +28,15 @@ std::optional<long> OffsetAt(std::time_t t) {
 // Whether the clock shows `wall` (local fields as seconds) at the instant
 // wall − offset, that is whether `offset` is the one in force then.
 bool Shows(int64_t wall, long offset) {
-  const std::optional<long> actual = OffsetAt(static_cast<std::time_t>(wall - offset));
+  const std::optional<long> actual =
+      OffsetAt(static_cast<std::time_t>(wall - offset));
   return actual && *actual == offset;
 }
 
 // The C library's own answer, for zones whose offset changes twice within
 // a few days around `wall` (none that the tz database knows today).
-std::optional<std::time_t> MktimeFallback(const LocalDate& date, const TimeOfDay& time) {
+std::optional<std::time_t> MktimeFallback(const LocalDate& date,
+                                          const TimeOfDay& time) {
   const int64_t year = date.year - 1900;
   if (year < INT32_MIN || year > INT32_MAX) return std::nullopt;
   std::tm tm{};
@@ -87,7 +93,8 @@ int64_t DaysBetween(const LocalDate& from, const LocalDate& to) {
 
 int WeekdayIndex(const LocalDate& date) {
   // 1970-01-01 was a Thursday, index 3.
-  return static_cast<int>(FloorMod(DaysFromCivil(date.year, date.month, date.day) + 3, 7));
+  return static_cast<int>(
+      FloorMod(DaysFromCivil(date.year, date.month, date.day) + 3, 7));
 }
 
 LocalDate LocalDateOf(std::time_t t) {
@@ -107,12 +114,16 @@ int SecondsIntoDay(std::time_t t) {
   return 3600 * time.hour + 60 * time.minute + time.second;
 }
 
-std::optional<std::time_t> MakeLocalTime(const LocalDate& date, const TimeOfDay& time,
+std::optional<std::time_t> MakeLocalTime(const LocalDate& date,
+                                         const TimeOfDay& time,
                                          RepeatedHour repeated) {
-  const int64_t wall = DaysFromCivil(date.year, date.month, date.day) * kSecondsPerDay +
-                       int64_t{time.hour} * 3600 + int64_t{time.minute} * 60 + time.second;
-  const std::optional<long> before = OffsetAt(static_cast<std::time_t>(wall - kBracket));
-  const std::optional<long> after = OffsetAt(static_cast<std::time_t>(wall + kBracket));
+  const int64_t wall =
+      DaysFromCivil(date.year, date.month, date.day) * kSecondsPerDay +
+      int64_t{time.hour} * 3600 + int64_t{time.minute} * 60 + time.second;
+  const std::optional<long> before =
+      OffsetAt(static_cast<std::time_t>(wall - kBracket));
+  const std::optional<long> after =
+      OffsetAt(static_cast<std::time_t>(wall + kBracket));
   if (!before || !after) return std::nullopt;
   if (*before == *after) {
     if (Shows(wall, *before)) return static_cast<std::time_t>(wall - *before);
@@ -124,8 +135,9 @@ std::optional<std::time_t> MakeLocalTime(const LocalDate& date, const TimeOfDay&
   const std::time_t with_after = static_cast<std::time_t>(wall - *after);
   if (shows_before && shows_after) {  // the clock shows this time twice
     const bool earlier_is_before = with_before < with_after;
-    return (repeated == RepeatedHour::kEarlier) == earlier_is_before ? with_before
-                                                                     : with_after;
+    return (repeated == RepeatedHour::kEarlier) == earlier_is_before
+               ? with_before
+               : with_after;
   }
   if (shows_before) return with_before;
   if (shows_after) return with_after;
@@ -138,4 +150,6 @@ std::optional<std::time_t> DayStart(std::time_t t) {
   return MakeLocalTime(LocalDateOf(t), TimeOfDay{});
 }
 
-std::time_t TruncateSeconds(std::time_t t) { return t - LocalTimeOfDay(t).second; }
+std::time_t TruncateSeconds(std::time_t t) {
+  return t - LocalTimeOfDay(t).second;
+}

@@ -11,6 +11,7 @@
 // thread-safe). The functions hold no state of their own.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <ctime>
 #include <optional>

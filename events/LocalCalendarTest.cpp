@@ -1,9 +1,8 @@
-#include "events/LocalCalendar.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "events/LocalCalendar.h"
 #include "events/TimeZoneForTest.h"
 
 namespace {
@@ -58,8 +57,9 @@ TEST(LocalCalendarTest, WeekdayIndexStartsOnMonday) {
 
 // On every hour that the clock shows once, MakeLocalTime is mktime.
 TEST(LocalCalendarTest, MatchesMktimeWhereTheTimeIsUnique) {
-  for (const char* zone : {"America/New_York", "Europe/Berlin", "Australia/Lord_Howe",
-                           "America/Sao_Paulo", "UTC", "Asia/Kolkata"}) {
+  for (const char* zone :
+       {"America/New_York", "Europe/Berlin", "Australia/Lord_Howe",
+        "America/Sao_Paulo", "UTC", "Asia/Kolkata"}) {
     SCOPED_TRACE(zone);
     ScopedTimeZone tz(zone);
     for (int day = 0; day < 366 * 10; day += 3) {
@@ -71,10 +71,11 @@ TEST(LocalCalendarTest, MatchesMktimeWhereTheTimeIsUnique) {
             MakeLocalTime(date, time, RepeatedHour::kLater);
         ASSERT_TRUE(earlier && later);
         if (*earlier != *later) continue;  // shown twice: checked below
-        const std::time_t expected = Local(static_cast<int>(date.year), date.month, date.day,
-                                           time.hour, time.minute, time.second);
-        ASSERT_EQ(*earlier, expected) << date.year << "-" << date.month << "-" << date.day
-                                      << " " << hour;
+        const std::time_t expected =
+            Local(static_cast<int>(date.year), date.month, date.day, time.hour,
+                  time.minute, time.second);
+        ASSERT_EQ(*earlier, expected)
+            << date.year << "-" << date.month << "-" << date.day << " " << hour;
       }
     }
   }
@@ -83,9 +84,11 @@ TEST(LocalCalendarTest, MatchesMktimeWhereTheTimeIsUnique) {
 TEST(LocalCalendarTest, SpringForwardGapMovesForward) {
   ScopedTimeZone tz("America/New_York");
   // 2024-03-10 02:30 does not exist; mktime makes it 03:30 EDT.
-  EXPECT_EQ(MakeLocalTime({2024, 3, 10}, {2, 30, 0}), Local(2024, 3, 10, 3, 30));
+  EXPECT_EQ(MakeLocalTime({2024, 3, 10}, {2, 30, 0}),
+            Local(2024, 3, 10, 3, 30));
   EXPECT_EQ(MakeLocalTime({2024, 3, 10}, {0, 0, 0}), Local(2024, 3, 10, 0, 0));
-  EXPECT_EQ(MakeLocalTime({2024, 3, 10}, {3, 0, 0}), Local(2024, 3, 10, 1, 0) + 3600);
+  EXPECT_EQ(MakeLocalTime({2024, 3, 10}, {3, 0, 0}),
+            Local(2024, 3, 10, 1, 0) + 3600);
 }
 
 TEST(LocalCalendarTest, RepeatedHourGivesTheOccurrenceAskedFor) {
@@ -93,13 +96,15 @@ TEST(LocalCalendarTest, RepeatedHourGivesTheOccurrenceAskedFor) {
     ScopedTimeZone tz("America/New_York");
     const std::time_t first = Local(2024, 11, 3, 0, 30) + 3600;  // 01:30 EDT
     EXPECT_EQ(MakeLocalTime({2024, 11, 3}, {1, 30, 0}), first);
-    EXPECT_EQ(MakeLocalTime({2024, 11, 3}, {1, 30, 0}, RepeatedHour::kLater), first + 3600);
+    EXPECT_EQ(MakeLocalTime({2024, 11, 3}, {1, 30, 0}, RepeatedHour::kLater),
+              first + 3600);
   }
   {
     ScopedTimeZone tz("Europe/Berlin");
     const std::time_t first = Local(2024, 10, 27, 1, 30) + 3600;  // 02:30 CEST
     EXPECT_EQ(MakeLocalTime({2024, 10, 27}, {2, 30, 0}), first);
-    EXPECT_EQ(MakeLocalTime({2024, 10, 27}, {2, 30, 0}, RepeatedHour::kLater), first + 3600);
+    EXPECT_EQ(MakeLocalTime({2024, 10, 27}, {2, 30, 0}, RepeatedHour::kLater),
+              first + 3600);
   }
 }
 
@@ -112,9 +117,11 @@ TEST(LocalCalendarTest, DayStartIsLocalMidnightOnShortAndLongDays) {
 
 TEST(LocalCalendarTest, TruncateSecondsStaysInTheRepeatedHour) {
   ScopedTimeZone tz("America/New_York");
-  const std::time_t second_occurrence = Local(2024, 11, 3, 0, 30) + 2 * 3600 + 45;
+  const std::time_t second_occurrence =
+      Local(2024, 11, 3, 0, 30) + 2 * 3600 + 45;
   EXPECT_EQ(TruncateSeconds(second_occurrence), second_occurrence - 45);
-  EXPECT_EQ(TruncateSeconds(Local(2024, 7, 1, 8, 0, 59)), Local(2024, 7, 1, 8, 0, 0));
+  EXPECT_EQ(TruncateSeconds(Local(2024, 7, 1, 8, 0, 59)),
+            Local(2024, 7, 1, 8, 0, 0));
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ void NextMonth(int64_t& year, int& month) {
 // Up to 12 months on from (year, month), the first whose flag is set; with
 // no month selected, the same month a year later.
 void MonthSearch(const CEvent& e, int64_t& year, int& month) {
-  for (int i = 0; i < 12 && !Selected(e.Months[month - 1]); ++i) NextMonth(year, month);
+  for (int i = 0; i < 12 && !Selected(e.Months[month - 1]); ++i)
+    NextMonth(year, month);
 }
 
 // The date of the n-th weekday `w` (0 Monday) counted from the first of the
@@ -59,7 +60,8 @@ struct Walk {
     const std::optional<std::time_t> first = MakeLocalTime(day, start_time);
     if (!until || !first || *first > *until) return std::nullopt;
     if (*first > cur) return *first;
-    const int64_t step = int64_t{e.RepeatInterval} * (e.RepeatUnit == 0 ? 60 : 3600);
+    const int64_t step =
+        int64_t{e.RepeatInterval} * (e.RepeatUnit == 0 ? 60 : 3600);
     if (step < 1) return std::nullopt;
     const std::time_t next = *first + ((cur - *first) / step + 1) * step;
     if (next > *until) return std::nullopt;
@@ -74,7 +76,8 @@ struct Walk {
   std::time_t Weekly(std::time_t cur) const {
     if (cur == 0) {
       LocalDate d = start_date;
-      for (int i = 0; i < 7 && !Selected(e.Weekdays[WeekdayIndex(d)]); ++i) d = AddDays(d, 1);
+      for (int i = 0; i < 7 && !Selected(e.Weekdays[WeekdayIndex(d)]); ++i)
+        d = AddDays(d, 1);
       return At(d);
     }
     LocalDate d = AddDays(LocalDateOf(cur), 1);
@@ -116,7 +119,8 @@ struct Walk {
     int64_t year = start_date.year;
     int month = start_date.month;
     if (cur == 0) {
-      if (NthWeekdayOfMonth(year, month, weekday_index, week_ordinal) < start_date) {
+      if (NthWeekdayOfMonth(year, month, weekday_index, week_ordinal) <
+          start_date) {
         NextMonth(year, month);
       }
     } else {
@@ -147,7 +151,9 @@ struct Walk {
 
 }  // namespace
 
-int EffectiveWeekOrdinal(const CEvent& event) { return std::clamp(event.WeekOrdinal, 1, 5); }
+int EffectiveWeekOrdinal(const CEvent& event) {
+  return std::clamp(event.WeekOrdinal, 1, 5);
+}
 
 int EffectiveWeekdayIndex(const CEvent& event) {
   return ((event.WeekdayIndex % 7) + 7) % 7;
@@ -163,10 +169,12 @@ std::time_t NextRunTime(const CEvent& e, std::time_t now) {
                   std::clamp<int64_t>(e.DayOfMonth, 1, 31),
                   EffectiveWeekOrdinal(e),
                   EffectiveWeekdayIndex(e)};
-  const std::optional<std::time_t> start = MakeLocalTime(walk.start_date, TimeOfDay{});
+  const std::optional<std::time_t> start =
+      MakeLocalTime(walk.start_date, TimeOfDay{});
   std::optional<std::time_t> limit;
   if (e.EndDateEnabled != 0) {
-    limit = MakeLocalTime(LocalDateOf(e.EndDate), TimeOfDay{23, 59, 59}, RepeatedHour::kLater);
+    limit = MakeLocalTime(LocalDateOf(e.EndDate), TimeOfDay{23, 59, 59},
+                          RepeatedHour::kLater);
     if (!limit) return 0;
   }
   if (!start) return 0;
@@ -175,12 +183,14 @@ std::time_t NextRunTime(const CEvent& e, std::time_t now) {
   std::time_t cur = e.LastRun;
   for (int pass = 1;; ++pass) {
     std::optional<std::time_t> result;
-    if (cur != 0 && e.RepeatEnabled != 0 && LocalDateOf(cur) == today) result = walk.Repeat(cur);
+    if (cur != 0 && e.RepeatEnabled != 0 && LocalDateOf(cur) == today)
+      result = walk.Repeat(cur);
     if (!result) result = walk.ByKind(cur);
 
     if (limit && *result > *limit) return 0;
     if (*result == 0) return 0;
-    if ((*result >= now && *result >= *start) || pass == kMaxRecurrencePasses) return *result;
+    if ((*result >= now && *result >= *start) || pass == kMaxRecurrencePasses)
+      return *result;
     cur = *result;
   }
 }

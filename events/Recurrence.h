@@ -14,11 +14,13 @@
 // from the day's first run.
 //
 // Values outside the ranges the editors offer (a damaged file, or a
-// repeat interval the properties sheet let through) never stall the walk:
+// repeat interval the properties sheet let through) never stall the walk
+// and never index outside a table:
 //   RepeatInterval below 1: the day's first run only, no repeats.
 //   EveryNDays, EveryNWeeks below 1: taken as 1.
 //   DayOfMonth below 0 or above 31: taken as 1 or 31.
-//   WeekOrdinal below 1 or above 5: taken as 1 or 5.
+//   WeekOrdinal below 1 or above 5: taken as 1 or 5 (a stored 0 is still
+//   worded "zeroeth", the word the schedule text has for it).
 //   WeekdayIndex outside 0..6: taken modulo 7 (7 is Monday, −1 Sunday).
 //   ScheduleKind outside 0..3: no occurrence of its own (repeats within
 //   a day that the event already ran on still apply).

@@ -16,8 +16,8 @@ namespace {
 
 struct Zone {
   const char* tz;
-  LocalDate spring;   // clocks go forward at 02:00
-  LocalDate fall;     // clocks go back; `repeated` o'clock comes twice
+  LocalDate spring;  // clocks go forward at 02:00
+  LocalDate fall;    // clocks go back; `repeated` o'clock comes twice
   int repeated;
 };
 
@@ -34,7 +34,8 @@ class Issue7Test : public ::testing::TestWithParam<Zone> {
   const Zone& zone_ = GetParam();
 
   // A time the clock shows once on `date` + `days`.
-  static EventTime At(const LocalDate& date, int days, int hour, int minute = 0) {
+  static EventTime At(const LocalDate& date, int days, int hour,
+                      int minute = 0) {
     const LocalDate d = AddDays(date, days);
     return static_cast<EventTime>(
         Local(static_cast<int>(d.year), d.month, d.day, hour, minute));
@@ -176,15 +177,20 @@ TEST_P(Issue7Test, EndDateLastsUntilItsOwnMidnight) {
 TEST_P(Issue7Test, RelativeDayWordsCountLocalDates) {
   // Just after midnight on the day after the short day.
   const std::time_t now = At(zone_.spring, 1, 0, 30);
-  EXPECT_EQ(FormatRunTime(At(zone_.spring, 2, 0, 15), now, true), "00:15 Tomorrow");
-  EXPECT_EQ(FormatRunTime(At(zone_.spring, 0, 0, 45), now, true), "00:45 Yesterday");
+  EXPECT_EQ(FormatRunTime(At(zone_.spring, 2, 0, 15), now, true),
+            "00:15 Tomorrow");
+  EXPECT_EQ(FormatRunTime(At(zone_.spring, 0, 0, 45), now, true),
+            "00:45 Yesterday");
   const LocalDate before = AddDays(zone_.spring, -1);
   EXPECT_EQ(FormatRunTime(At(before, 0, 23), now, true),
-            "23:00 " + std::to_string(before.month) + "/" + std::to_string(before.day) + "/24");
+            "23:00 " + std::to_string(before.month) + "/" +
+                std::to_string(before.day) + "/24");
   const std::time_t early = At(zone_.spring, 0, 0, 30);
-  EXPECT_EQ(FormatRunTime(At(zone_.spring, 1, 0, 15), early, true), "00:15 Tomorrow");
-  EXPECT_EQ(FormatRunTime(At(zone_.fall, 0, 23, 45), At(zone_.fall, 0, 0, 15), true),
-            "23:45 Today");
+  EXPECT_EQ(FormatRunTime(At(zone_.spring, 1, 0, 15), early, true),
+            "00:15 Tomorrow");
+  EXPECT_EQ(
+      FormatRunTime(At(zone_.fall, 0, 23, 45), At(zone_.fall, 0, 0, 15), true),
+      "23:45 Today");
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, Issue7Test, ::testing::ValuesIn(kZones),

@@ -1,5 +1,3 @@
-#include "events/Recurrence.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +5,7 @@
 
 #include "events/CEvent.h"
 #include "events/LocalCalendar.h"
+#include "events/Recurrence.h"
 #include "events/TimeZoneForTest.h"
 
 namespace {
@@ -43,13 +42,19 @@ struct Case {
 // in the zones below.
 const Case kCases[] = {
     {"never ran, start time an hour ago: tomorrow",
-     [](CEvent& e) { e.StartDate = T(2002, 3, 8); e.StartTime = T(2002, 3, 8, 9, 0); },
+     [](CEvent& e) {
+       e.StartDate = T(2002, 3, 8);
+       e.StartTime = T(2002, 3, 8, 9, 0);
+     },
      [] { return T(2002, 3, 8, 10, 0); }, [] { return T(2002, 3, 9, 9, 0); }},
     {"never ran, start time in an hour: today",
-     [](CEvent& e) { e.StartDate = T(2002, 3, 8); e.StartTime = T(2002, 3, 8, 11, 0); },
+     [](CEvent& e) {
+       e.StartDate = T(2002, 3, 8);
+       e.StartTime = T(2002, 3, 8, 11, 0);
+     },
      [] { return T(2002, 3, 8, 10, 0); }, [] { return T(2002, 3, 8, 11, 0); }},
-    {"an occurrence at the current second is the next run",
-     [](CEvent&) {}, [] { return T(2002, 3, 5, 8, 0); }, [] { return T(2002, 3, 5, 8, 0); }},
+    {"an occurrence at the current second is the next run", [](CEvent&) {},
+     [] { return T(2002, 3, 5, 8, 0); }, [] { return T(2002, 3, 5, 8, 0); }},
     {"the start date counts from its midnight, not its time",
      [](CEvent& e) { e.StartDate = T(2002, 3, 8, 15, 0); },
      [] { return T(2002, 3, 8, 7, 0); }, [] { return T(2002, 3, 8, 8, 0); }},
@@ -57,10 +62,13 @@ const Case kCases[] = {
      [](CEvent& e) { e.StartDate = T(2002, 3, 20); },
      [] { return T(2002, 3, 8, 7, 0); }, [] { return T(2002, 3, 20, 8, 0); }},
     {"every 3 days keeps the start date's phase",
-     [](CEvent& e) { e.EveryNDays = 3; },
-     [] { return T(2002, 3, 8, 9, 0); }, [] { return T(2002, 3, 10, 8, 0); }},
+     [](CEvent& e) { e.EveryNDays = 3; }, [] { return T(2002, 3, 8, 9, 0); },
+     [] { return T(2002, 3, 10, 8, 0); }},
     {"every 3 days after a run",
-     [](CEvent& e) { e.EveryNDays = 3; e.LastRun = T(2002, 3, 7, 8, 0); },
+     [](CEvent& e) {
+       e.EveryNDays = 3;
+       e.LastRun = T(2002, 3, 7, 8, 0);
+     },
      [] { return T(2002, 3, 7, 8, 1); }, [] { return T(2002, 3, 10, 8, 0); }},
     {"weekly Mon+Fri, last run Monday: Friday",
      [](CEvent& e) {
@@ -160,10 +168,16 @@ const Case kCases[] = {
      },
      [] { return T(2002, 3, 1); }, [] { return T(2002, 4, 12, 8, 0); }},
     {"once, never ran, later today",
-     [](CEvent& e) { e.ScheduleKind = kOnce; e.RunDate = T(2002, 3, 9, 23, 0); },
+     [](CEvent& e) {
+       e.ScheduleKind = kOnce;
+       e.RunDate = T(2002, 3, 9, 23, 0);
+     },
      [] { return T(2002, 3, 9, 7, 0); }, [] { return T(2002, 3, 9, 8, 0); }},
     {"once, never ran, time already past today: Expired",
-     [](CEvent& e) { e.ScheduleKind = kOnce; e.RunDate = T(2002, 3, 9); },
+     [](CEvent& e) {
+       e.ScheduleKind = kOnce;
+       e.RunDate = T(2002, 3, 9);
+     },
      [] { return T(2002, 3, 9, 9, 0); }, [] { return 0; }},
     {"once, after its run: Expired",
      [](CEvent& e) {
@@ -173,7 +187,10 @@ const Case kCases[] = {
      },
      [] { return T(2002, 3, 9, 8, 1); }, [] { return 0; }},
     {"end date today, next occurrence tomorrow: Expired",
-     [](CEvent& e) { e.EndDateEnabled = 1; e.EndDate = T(2002, 3, 9, 6, 0); },
+     [](CEvent& e) {
+       e.EndDateEnabled = 1;
+       e.EndDate = T(2002, 3, 9, 6, 0);
+     },
      [] { return T(2002, 3, 9, 9, 0); }, [] { return 0; }},
     {"an occurrence at the end date's 23:59:59 is allowed",
      [](CEvent& e) {
@@ -181,7 +198,8 @@ const Case kCases[] = {
        e.EndDateEnabled = 1;
        e.EndDate = T(2002, 3, 9, 6, 0);
      },
-     [] { return T(2002, 3, 9, 9, 0); }, [] { return T(2002, 3, 9, 23, 59, 59); }},
+     [] { return T(2002, 3, 9, 9, 0); },
+     [] { return T(2002, 3, 9, 23, 59, 59); }},
     {"repeat every 2 hours 08:00-17:00, last run 12:00: 14:00",
      [](CEvent& e) {
        e.RepeatEnabled = 1;
@@ -189,7 +207,8 @@ const Case kCases[] = {
        e.RepeatUntil = T(2002, 3, 1, 17, 0);
        e.LastRun = T(2002, 3, 6, 12, 0);
      },
-     [] { return T(2002, 3, 6, 12, 0, 30); }, [] { return T(2002, 3, 6, 14, 0); }},
+     [] { return T(2002, 3, 6, 12, 0, 30); },
+     [] { return T(2002, 3, 6, 14, 0); }},
     {"repeat every 2 hours 08:00-17:00, last run 16:00: tomorrow 08:00",
      [](CEvent& e) {
        e.RepeatEnabled = 1;
@@ -197,7 +216,8 @@ const Case kCases[] = {
        e.RepeatUntil = T(2002, 3, 1, 17, 0);
        e.LastRun = T(2002, 3, 6, 16, 0);
      },
-     [] { return T(2002, 3, 6, 16, 0, 30); }, [] { return T(2002, 3, 7, 8, 0); }},
+     [] { return T(2002, 3, 6, 16, 0, 30); },
+     [] { return T(2002, 3, 7, 8, 0); }},
     {"repeat every 5 hours from 20:00 to 23:59: never into the next day",
      [](CEvent& e) {
        e.StartTime = T(2002, 3, 1, 20, 0);
@@ -206,7 +226,8 @@ const Case kCases[] = {
        e.RepeatUntil = T(2002, 3, 1, 23, 59);
        e.LastRun = T(2002, 3, 6, 20, 0);
      },
-     [] { return T(2002, 3, 6, 20, 0, 30); }, [] { return T(2002, 3, 7, 20, 0); }},
+     [] { return T(2002, 3, 6, 20, 0, 30); },
+     [] { return T(2002, 3, 7, 20, 0); }},
     {"repeat in minutes, walked on to the current time",
      [](CEvent& e) {
        e.RepeatEnabled = 1;
@@ -231,11 +252,16 @@ const Case kCases[] = {
        e.RepeatUntil = T(2002, 3, 1, 17, 0);
        e.LastRun = T(2002, 3, 6, 7, 0);
      },
-     [] { return T(2002, 3, 6, 7, 0, 30); }, [] { return T(2002, 3, 6, 8, 0); }},
+     [] { return T(2002, 3, 6, 7, 0, 30); },
+     [] { return T(2002, 3, 6, 8, 0); }},
     {"the walk stops after 10000 passes, in the past",
      [](CEvent& e) { e.StartDate = T(1990, 1, 1); },
      [] { return T(2024, 6, 1); },
-     [] { return MakeLocalTime(AddDays({1990, 1, 1}, kMaxRecurrencePasses - 1), {8, 0, 0}).value(); }},
+     [] {
+       return MakeLocalTime(AddDays({1990, 1, 1}, kMaxRecurrencePasses - 1),
+                            {8, 0, 0})
+           .value();
+     }},
 };
 
 class RecurrenceTest : public ::testing::TestWithParam<const char*> {
@@ -262,48 +288,117 @@ struct OddCase {
 
 const OddCase kOddCases[] = {
     {"repeat interval 0 gives no repeats",
-     [](CEvent& e) { e.RepeatEnabled = 1; e.RepeatInterval = 0; },
-     [](CEvent& e) { e.RepeatEnabled = 1; e.RepeatInterval = 24; }},
+     [](CEvent& e) {
+       e.RepeatEnabled = 1;
+       e.RepeatInterval = 0;
+     },
+     [](CEvent& e) {
+       e.RepeatEnabled = 1;
+       e.RepeatInterval = 24;
+     }},
     {"negative repeat interval gives no repeats",
-     [](CEvent& e) { e.RepeatEnabled = 1; e.RepeatInterval = -3; e.RepeatUnit = 0; },
-     [](CEvent& e) { e.RepeatEnabled = 1; e.RepeatInterval = 24; }},
-    {"every 0 days is every day", [](CEvent& e) { e.EveryNDays = 0; }, [](CEvent&) {}},
-    {"every -5 days is every day", [](CEvent& e) { e.EveryNDays = -5; }, [](CEvent&) {}},
+     [](CEvent& e) {
+       e.RepeatEnabled = 1;
+       e.RepeatInterval = -3;
+       e.RepeatUnit = 0;
+     },
+     [](CEvent& e) {
+       e.RepeatEnabled = 1;
+       e.RepeatInterval = 24;
+     }},
+    {"every 0 days is every day", [](CEvent& e) { e.EveryNDays = 0; },
+     [](CEvent&) {}},
+    {"every -5 days is every day", [](CEvent& e) { e.EveryNDays = -5; },
+     [](CEvent&) {}},
     {"every 0 weeks is every week",
-     [](CEvent& e) { e.ScheduleKind = kWeekly; e.Weekdays = {0, 1, 0, 0, 0, 0, 0}; e.EveryNWeeks = 0; },
-     [](CEvent& e) { e.ScheduleKind = kWeekly; e.Weekdays = {0, 1, 0, 0, 0, 0, 0}; }},
+     [](CEvent& e) {
+       e.ScheduleKind = kWeekly;
+       e.Weekdays = {0, 1, 0, 0, 0, 0, 0};
+       e.EveryNWeeks = 0;
+     },
+     [](CEvent& e) {
+       e.ScheduleKind = kWeekly;
+       e.Weekdays = {0, 1, 0, 0, 0, 0, 0};
+     }},
     {"ordinal 0 is the first",
-     [](CEvent& e) { e.ScheduleKind = kMonthly; e.DayOfMonth = 0; e.WeekOrdinal = 0; },
-     [](CEvent& e) { e.ScheduleKind = kMonthly; e.DayOfMonth = 0; e.WeekOrdinal = 1; }},
+     [](CEvent& e) {
+       e.ScheduleKind = kMonthly;
+       e.DayOfMonth = 0;
+       e.WeekOrdinal = 0;
+     },
+     [](CEvent& e) {
+       e.ScheduleKind = kMonthly;
+       e.DayOfMonth = 0;
+       e.WeekOrdinal = 1;
+     }},
     {"ordinal 9 is the fifth",
-     [](CEvent& e) { e.ScheduleKind = kMonthly; e.DayOfMonth = 0; e.WeekOrdinal = 9; },
-     [](CEvent& e) { e.ScheduleKind = kMonthly; e.DayOfMonth = 0; e.WeekOrdinal = 5; }},
+     [](CEvent& e) {
+       e.ScheduleKind = kMonthly;
+       e.DayOfMonth = 0;
+       e.WeekOrdinal = 9;
+     },
+     [](CEvent& e) {
+       e.ScheduleKind = kMonthly;
+       e.DayOfMonth = 0;
+       e.WeekOrdinal = 5;
+     }},
     {"weekday 7 is Monday",
-     [](CEvent& e) { e.ScheduleKind = kMonthly; e.DayOfMonth = 0; e.WeekdayIndex = 7; },
-     [](CEvent& e) { e.ScheduleKind = kMonthly; e.DayOfMonth = 0; e.WeekdayIndex = 0; }},
+     [](CEvent& e) {
+       e.ScheduleKind = kMonthly;
+       e.DayOfMonth = 0;
+       e.WeekdayIndex = 7;
+     },
+     [](CEvent& e) {
+       e.ScheduleKind = kMonthly;
+       e.DayOfMonth = 0;
+       e.WeekdayIndex = 0;
+     }},
     {"weekday -1 is Sunday",
-     [](CEvent& e) { e.ScheduleKind = kMonthly; e.DayOfMonth = 0; e.WeekdayIndex = -1; },
-     [](CEvent& e) { e.ScheduleKind = kMonthly; e.DayOfMonth = 0; e.WeekdayIndex = 6; }},
+     [](CEvent& e) {
+       e.ScheduleKind = kMonthly;
+       e.DayOfMonth = 0;
+       e.WeekdayIndex = -1;
+     },
+     [](CEvent& e) {
+       e.ScheduleKind = kMonthly;
+       e.DayOfMonth = 0;
+       e.WeekdayIndex = 6;
+     }},
     {"day -4 of the month is day 1",
-     [](CEvent& e) { e.ScheduleKind = kMonthly; e.DayOfMonth = -4; },
-     [](CEvent& e) { e.ScheduleKind = kMonthly; e.DayOfMonth = 1; }},
+     [](CEvent& e) {
+       e.ScheduleKind = kMonthly;
+       e.DayOfMonth = -4;
+     },
+     [](CEvent& e) {
+       e.ScheduleKind = kMonthly;
+       e.DayOfMonth = 1;
+     }},
     {"day 40 of the month is day 31",
-     [](CEvent& e) { e.ScheduleKind = kMonthly; e.DayOfMonth = 40; },
-     [](CEvent& e) { e.ScheduleKind = kMonthly; e.DayOfMonth = 31; }},
+     [](CEvent& e) {
+       e.ScheduleKind = kMonthly;
+       e.DayOfMonth = 40;
+     },
+     [](CEvent& e) {
+       e.ScheduleKind = kMonthly;
+       e.DayOfMonth = 31;
+     }},
 };
 
 TEST_P(RecurrenceTest, OutOfRangeFieldsActAsTheNearestSchedule) {
-  const std::time_t nows[] = {T(2002, 3, 6, 7, 0), T(2002, 3, 6, 8, 0, 30), T(2002, 3, 30, 12, 0)};
+  const std::time_t nows[] = {T(2002, 3, 6, 7, 0), T(2002, 3, 6, 8, 0, 30),
+                              T(2002, 3, 30, 12, 0)};
   for (const OddCase& c : kOddCases) {
     SCOPED_TRACE(c.what);
     for (std::time_t now : nows) {
-      for (EventTime last : {EventTime{0}, T(2002, 3, 6, 7, 0), T(2002, 3, 6, 8, 0)}) {
+      for (EventTime last :
+           {EventTime{0}, T(2002, 3, 6, 7, 0), T(2002, 3, 6, 8, 0)}) {
         if (last > now) continue;
         CEvent odd = Daily8(), same = Daily8();
         odd.LastRun = same.LastRun = last;
         c.odd(odd);
         c.same_as(same);
-        EXPECT_EQ(NextRunTime(odd, now), NextRunTime(same, now)) << now << " " << last;
+        EXPECT_EQ(NextRunTime(odd, now), NextRunTime(same, now))
+            << now << " " << last;
       }
     }
   }
@@ -320,10 +415,14 @@ TEST_P(RecurrenceTest, UnknownScheduleKindHasNoRunOfItsOwn) {
 // made to start an event over and over.
 TEST_P(RecurrenceTest, AfterARunTheNextRunIsLaterWhateverTheFields) {
   std::mt19937 random(2024);
-  const int32_t odd_values[] = {INT32_MIN, -40, -7, -1, 0, 1, 2, 5, 6, 7, 31, 32, 53, 365, 10000, INT32_MAX};
+  const int32_t odd_values[] = {INT32_MIN, -40, -7,    -1,       0,  1,
+                                2,         5,   6,     7,        31, 32,
+                                53,        365, 10000, INT32_MAX};
   auto odd = [&] { return odd_values[random() % std::size(odd_values)]; };
   auto any_time = [&] { return static_cast<EventTime>(random()); };
-  auto near_time = [&] { return static_cast<EventTime>(1'000'000'000 + random() % 400'000'000); };
+  auto near_time = [&] {
+    return static_cast<EventTime>(1'000'000'000 + random() % 400'000'000);
+  };
   for (int i = 0; i < 400; ++i) {
     CEvent e;
     e.ScheduleKind = static_cast<int32_t>(random() % 5);
@@ -332,7 +431,8 @@ TEST_P(RecurrenceTest, AfterARunTheNextRunIsLaterWhateverTheFields) {
     e.EndDateEnabled = random() % 3 == 0;
     e.EndDate = near_time();
     e.RepeatEnabled = random() % 2;
-    e.RepeatInterval = random() % 2 ? odd() : static_cast<int32_t>(random() % 90);
+    e.RepeatInterval =
+        random() % 2 ? odd() : static_cast<int32_t>(random() % 90);
     e.RepeatUnit = random() % 2;
     e.RepeatUntil = any_time();
     e.EveryNDays = odd();
@@ -355,8 +455,8 @@ TEST_P(RecurrenceTest, AfterARunTheNextRunIsLaterWhateverTheFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, RecurrenceTest,
-                         ::testing::Values("America/New_York", "Europe/Berlin", "UTC",
-                                           "Australia/Lord_Howe"),
+                         ::testing::Values("America/New_York", "Europe/Berlin",
+                                           "UTC", "Australia/Lord_Howe"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& c : name) {

@@ -7,7 +7,8 @@
 
 namespace {
 
-void AppendNumber(std::string& out, int64_t value, int width, bool no_zero_pad) {
+void AppendNumber(std::string& out, int64_t value, int width,
+                  bool no_zero_pad) {
   char digits[32];
   std::snprintf(digits, sizeof digits, "%0*lld", no_zero_pad ? 1 : width,
                 static_cast<long long>(value));
@@ -44,30 +45,62 @@ std::string FormatEventTime(std::string_view pattern, std::time_t t) {
     }
     const char conversion = pattern[++i];
     switch (conversion) {
-      case 'H': AppendNumber(out, tm.tm_hour, 2, no_zero_pad); break;
-      case 'I': AppendNumber(out, tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12, 2, no_zero_pad); break;
-      case 'M': AppendNumber(out, tm.tm_min, 2, no_zero_pad); break;
-      case 'S': AppendNumber(out, tm.tm_sec, 2, no_zero_pad); break;
-      case 'd': AppendNumber(out, tm.tm_mday, 2, no_zero_pad); break;
-      case 'm': AppendNumber(out, tm.tm_mon + 1, 2, no_zero_pad); break;
-      case 'y': AppendNumber(out, ((year % 100) + 100) % 100, 2, no_zero_pad); break;
-      case 'Y': AppendNumber(out, year, 1, no_zero_pad); break;
-      case 'p': out += tm.tm_hour < 12 ? "AM" : "PM"; break;
-      case '%': out += '%'; break;
-      default: AppendByStrftime(out, conversion, tm); break;
+      case 'H':
+        AppendNumber(out, tm.tm_hour, 2, no_zero_pad);
+        break;
+      case 'I':
+        AppendNumber(out, tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12, 2,
+                     no_zero_pad);
+        break;
+      case 'M':
+        AppendNumber(out, tm.tm_min, 2, no_zero_pad);
+        break;
+      case 'S':
+        AppendNumber(out, tm.tm_sec, 2, no_zero_pad);
+        break;
+      case 'd':
+        AppendNumber(out, tm.tm_mday, 2, no_zero_pad);
+        break;
+      case 'm':
+        AppendNumber(out, tm.tm_mon + 1, 2, no_zero_pad);
+        break;
+      case 'y':
+        AppendNumber(out, ((year % 100) + 100) % 100, 2, no_zero_pad);
+        break;
+      case 'Y':
+        AppendNumber(out, year, 1, no_zero_pad);
+        break;
+      case 'p':
+        out += tm.tm_hour < 12 ? "AM" : "PM";
+        break;
+      case '%':
+        out += '%';
+        break;
+      default:
+        AppendByStrftime(out, conversion, tm);
+        break;
     }
   }
   return out;
 }
 
-std::string FormatRunTime(std::time_t t, std::time_t now, bool twenty_four_hour) {
+std::string FormatRunTime(std::time_t t, std::time_t now,
+                          bool twenty_four_hour) {
   std::string text = FormatEventTime(TimeOfDayFormat(twenty_four_hour), t);
   text += ' ';
   switch (DaysBetween(LocalDateOf(t), LocalDateOf(now))) {
-    case 0: text += "Today"; break;
-    case 1: text += "Yesterday"; break;
-    case -1: text += "Tomorrow"; break;
-    default: text += FormatEventTime("%#m/%#d/%y", t); break;
+    case 0:
+      text += "Today";
+      break;
+    case 1:
+      text += "Yesterday";
+      break;
+    case -1:
+      text += "Tomorrow";
+      break;
+    default:
+      text += FormatEventTime("%#m/%#d/%y", t);
+      break;
   }
   return text;
 }

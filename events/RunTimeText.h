@@ -23,4 +23,5 @@ std::string FormatEventTime(std::string_view pattern, std::time_t t);
 // The time of day of `t`, a blank, then "Today", "Yesterday", "Tomorrow"
 // (by the difference of the local dates of `now` and `t`) or the date of
 // `t` as "%#m/%#d/%y": "8:00 AM Tomorrow", "14:30 Today", "8:00 AM 3/4/02".
-std::string FormatRunTime(std::time_t t, std::time_t now, bool twenty_four_hour);
+std::string FormatRunTime(std::time_t t, std::time_t now,
+                          bool twenty_four_hour);

@@ -1,8 +1,7 @@
-#include "events/RunTimeText.h"
-
 #include <gtest/gtest.h>
 
 #include "events/CEvent.h"
+#include "events/RunTimeText.h"
 #include "events/TimeZoneForTest.h"
 
 namespace {
@@ -16,8 +15,10 @@ TEST(RunTimeTextTest, TimeFormatsFollowThe24HourSetting) {
     const char* h24;
     const char* h12;
   } cases[] = {
-      {8, 5, "08:05", "8:05 AM"},   {0, 0, "00:00", "12:00 AM"},
-      {12, 30, "12:30", "12:30 PM"}, {23, 59, "23:59", "11:59 PM"},
+      {8, 5, "08:05", "8:05 AM"},
+      {0, 0, "00:00", "12:00 AM"},
+      {12, 30, "12:30", "12:30 PM"},
+      {23, 59, "23:59", "11:59 PM"},
   };
   for (const auto& c : cases) {
     const std::time_t t = Local(2002, 3, 4, c.hour, c.minute);
@@ -25,19 +26,25 @@ TEST(RunTimeTextTest, TimeFormatsFollowThe24HourSetting) {
     EXPECT_EQ(FormatEventTime(TimeOfDayFormat(false), t), c.h12);
   }
   EXPECT_EQ(FormatEventTime("%#m/%#d/%y", Local(2002, 3, 4)), "3/4/02");
-  EXPECT_EQ(FormatEventTime("%m/%d/%Y %%", Local(2010, 11, 25)), "11/25/2010 %");
-  EXPECT_EQ(FormatEventTime("%a", Local(2002, 3, 4)), "Mon");  // through strftime
+  EXPECT_EQ(FormatEventTime("%m/%d/%Y %%", Local(2010, 11, 25)),
+            "11/25/2010 %");
+  EXPECT_EQ(FormatEventTime("%a", Local(2002, 3, 4)),
+            "Mon");  // through strftime
 }
 
 TEST(RunTimeTextTest, RelativeWordsForNearbyDays) {
   ScopedTimeZone tz("America/New_York");
   const std::time_t now = Local(2002, 3, 6, 0, 30);
   EXPECT_EQ(FormatRunTime(Local(2002, 3, 6, 14, 30), now, true), "14:30 Today");
-  EXPECT_EQ(FormatRunTime(Local(2002, 3, 7, 8, 0), now, false), "8:00 AM Tomorrow");
+  EXPECT_EQ(FormatRunTime(Local(2002, 3, 7, 8, 0), now, false),
+            "8:00 AM Tomorrow");
   // An hour earlier, but the evening before: local dates count.
-  EXPECT_EQ(FormatRunTime(Local(2002, 3, 5, 23, 30), now, false), "11:30 PM Yesterday");
-  EXPECT_EQ(FormatRunTime(Local(2002, 3, 4, 8, 0), now, false), "8:00 AM 3/4/02");
-  EXPECT_EQ(FormatRunTime(Local(2002, 3, 8, 8, 0), now, false), "8:00 AM 3/8/02");
+  EXPECT_EQ(FormatRunTime(Local(2002, 3, 5, 23, 30), now, false),
+            "11:30 PM Yesterday");
+  EXPECT_EQ(FormatRunTime(Local(2002, 3, 4, 8, 0), now, false),
+            "8:00 AM 3/4/02");
+  EXPECT_EQ(FormatRunTime(Local(2002, 3, 8, 8, 0), now, false),
+            "8:00 AM 3/8/02");
 }
 
 TEST(RunTimeTextTest, NeverAndExpired) {

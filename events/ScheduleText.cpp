@@ -11,15 +11,17 @@ namespace {
 
 constexpr std::string_view kWeekdayNames[7] = {"Mon", "Tue", "Wed", "Thu",
                                                "Fri", "Sat", "Sun"};
-constexpr std::string_view kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::string_view kOrdinalWords[6] = {"zeroeth", "first", "second",
+constexpr std::string_view kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr",
+                                              "May", "Jun", "Jul", "Aug",
+                                              "Sep", "Oct", "Nov", "Dec"};
+constexpr std::string_view kOrdinalWords[6] = {"zeroeth", "first",  "second",
                                                "third",   "fourth", "fifth"};
 constexpr std::string_view kDateFormat = "%#m/%#d/%y";
 
 std::string_view OrdinalWord(const CEvent& e) {
-  const int ordinal = e.WeekOrdinal >= 0 && e.WeekOrdinal <= 5 ? e.WeekOrdinal
-                                                               : EffectiveWeekOrdinal(e);
+  const int ordinal = e.WeekOrdinal >= 0 && e.WeekOrdinal <= 5
+                          ? e.WeekOrdinal
+                          : EffectiveWeekOrdinal(e);
   return kOrdinalWords[ordinal];
 }
 
@@ -31,8 +33,9 @@ std::string ScheduleText(const CEvent& e, bool twenty_four_hour) {
   const std::string_view f = TimeOfDayFormat(twenty_four_hour);
   std::string s;
   if (e.RepeatEnabled != 0) {
-    s = "Every " + std::to_string(e.RepeatInterval) + (e.RepeatUnit == 0 ? " minute" : " hour") +
-        "(s) from " + FormatEventTime(f, e.StartTime) + " to " +
+    s = "Every " + std::to_string(e.RepeatInterval) +
+        (e.RepeatUnit == 0 ? " minute" : " hour") + "(s) from " +
+        FormatEventTime(f, e.StartTime) + " to " +
         FormatEventTime(f, e.RepeatUntil) + " ";
   } else {
     s = "At " + FormatEventTime(f, e.StartTime) + " ";
@@ -40,8 +43,9 @@ std::string ScheduleText(const CEvent& e, bool twenty_four_hour) {
 
   switch (e.ScheduleKind) {
     case kDaily:
-      s += e.EveryNDays == 1 ? std::string("every day, starting ")
-                             : "every " + std::to_string(e.EveryNDays) + " days, starting ";
+      s += e.EveryNDays == 1
+               ? std::string("every day, starting ")
+               : "every " + std::to_string(e.EveryNDays) + " days, starting ";
       s += Date(e.StartDate);
       break;
     case kWeekly: {
@@ -53,9 +57,9 @@ std::string ScheduleText(const CEvent& e, bool twenty_four_hour) {
         s += kWeekdayNames[w];
         first = false;
       }
-      s += e.EveryNWeeks == 1
-               ? std::string(" of every week, starting ")
-               : " of every " + std::to_string(e.EveryNWeeks) + " weeks, starting ";
+      s += e.EveryNWeeks == 1 ? std::string(" of every week, starting ")
+                              : " of every " + std::to_string(e.EveryNWeeks) +
+                                    " weeks, starting ";
       s += Date(e.StartDate);
       break;
     }
@@ -69,8 +73,8 @@ std::string ScheduleText(const CEvent& e, bool twenty_four_hour) {
         s += kWeekdayNames[EffectiveWeekdayIndex(e)];
         s += " of ";
       }
-      const bool every_month =
-          std::all_of(e.Months.begin(), e.Months.end(), [](uint8_t m) { return m != 0; });
+      const bool every_month = std::all_of(e.Months.begin(), e.Months.end(),
+                                           [](uint8_t m) { return m != 0; });
       if (every_month) {
         s += "every month, ";
       } else {

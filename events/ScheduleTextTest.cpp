@@ -1,10 +1,9 @@
-#include "events/ScheduleText.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "events/CEvent.h"
+#include "events/ScheduleText.h"
 #include "events/TimeZoneForTest.h"
 
 namespace {
@@ -36,13 +35,15 @@ struct Case {
 const Case kCases[] = {
     {"At 8:00 AM every day, starting 3/4/02", [](CEvent&) {}},
     {"At 08:00 every day, starting 3/4/02", [](CEvent&) {}, true},
-    {"At 8:00 AM every 3 days, starting 3/4/02", [](CEvent& e) { e.EveryNDays = 3; }},
+    {"At 8:00 AM every 3 days, starting 3/4/02",
+     [](CEvent& e) { e.EveryNDays = 3; }},
     {"At 8:00 AM every Mon, Wed, Fri of every week, starting 3/4/02",
      [](CEvent& e) {
        e.ScheduleKind = kWeekly;
        e.Weekdays = {1, 0, 1, 0, 1, 0, 0};
      }},
-    {"At 6:30 PM every Sat of every 2 weeks, starting 3/4/02 and ending 12/31/02",
+    {"At 6:30 PM every Sat of every 2 weeks, starting 3/4/02 and ending "
+     "12/31/02",
      [](CEvent& e) {
        e.ScheduleKind = kWeekly;
        e.StartTime = T(2002, 3, 4, 18, 30);

@@ -13,7 +13,8 @@ class TempFolder {
  public:
   TempFolder() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/bw-events-XXXXXX";
+    std::string pattern =
+        std::string(base && *base ? base : "/tmp") + "/bw-events-XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     EXPECT_FALSE(path_.empty()) << "cannot make a temporary folder";
   }

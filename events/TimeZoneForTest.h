@@ -32,8 +32,8 @@ class ScopedTimeZone {
 
 // mktime of local fields with the daylight-saving flag −1. Use it only for
 // times that the clock shows once.
-inline std::time_t Local(int year, int month, int day, int hour = 0, int minute = 0,
-                         int second = 0) {
+inline std::time_t Local(int year, int month, int day, int hour = 0,
+                         int minute = 0, int second = 0) {
   std::tm tm{};
   tm.tm_year = year - 1900;
   tm.tm_mon = month - 1;

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: tarnhollow-tool events FILE [--now EPOCH] [--24h]\n";
+constexpr const char* kUsage =
+    "usage: tarnhollow-tool events FILE [--now EPOCH] [--24h]\n";
 
 std::optional<std::time_t> ParseEpoch(const char* text) {
   if (*text == '\0') return std::nullopt;
@@ -30,7 +31,8 @@ std::optional<std::time_t> ParseEpoch(const char* text) {
 }
 
 int Usage(const char* problem, const char* detail = "") {
-  std::fprintf(stderr, "tarnhollow-tool events: %s%s\n%s", problem, detail, kUsage);
+  std::fprintf(stderr, "tarnhollow-tool events: %s%s\n%s", problem, detail,
+               kUsage);
   return 2;
 }
 
@@ -47,10 +49,12 @@ int RunEvents(int argc, char** argv) {
     if (!std::strcmp(arg, "--24h")) {
       twenty_four_hour = true;
     } else if (!std::strcmp(arg, "--now") || !std::strncmp(arg, "--now=", 6)) {
-      const char* value = arg[5] == '=' ? arg + 6 : (i + 1 < argc ? argv[++i] : nullptr);
+      const char* value =
+          arg[5] == '=' ? arg + 6 : (i + 1 < argc ? argv[++i] : nullptr);
       if (!value) return Usage("--now needs a time in seconds since 1970");
       now = ParseEpoch(value);
-      if (!now) return Usage("--now needs a time in seconds since 1970, not ", value);
+      if (!now)
+        return Usage("--now needs a time in seconds since 1970, not ", value);
     } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
       std::fputs(kUsage, stdout);
       return 0;
@@ -65,10 +69,12 @@ int RunEvents(int argc, char** argv) {
   if (!file) return Usage("no event FILE given");
 
   const std::time_t clock = now ? *now : std::time(nullptr);
-  EventList list(EventListOptions{{}, twenty_four_hour, [clock] { return clock; }});
+  EventList list(
+      EventListOptions{{}, twenty_four_hour, [clock] { return clock; }});
   const Status loaded = list.LoadEvents(file);
   if (!loaded.IsOk() && loaded.Key() == "kEventFileCannotOpen") {
-    std::fprintf(stderr, "tarnhollow-tool events: %s\n", Message(loaded).c_str());
+    std::fprintf(stderr, "tarnhollow-tool events: %s\n",
+                 Message(loaded).c_str());
     return 1;
   }
 
@@ -84,18 +90,21 @@ int RunEvents(int argc, char** argv) {
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
   if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "tarnhollow-tool events: cannot write the output (%s)\n",
+    std::fprintf(stderr,
+                 "tarnhollow-tool events: cannot write the output (%s)\n",
                  std::strerror(errno));
     return 1;
   }
   if (!loaded.IsOk()) {
-    std::fprintf(stderr, "tarnhollow-tool events: warning: %s\n", Message(loaded).c_str());
+    std::fprintf(stderr, "tarnhollow-tool events: warning: %s\n",
+                 Message(loaded).c_str());
   }
   return 0;
 }
 
-const ToolCommand kEvents{"events", "FILE [--now EPOCH] [--24h]",
-                          "the events of an event file with their schedules and run times",
-                          RunEvents};
+const ToolCommand kEvents{
+    "events", "FILE [--now EPOCH] [--24h]",
+    "the events of an event file with their schedules and run times",
+    RunEvents};
 
 }  // namespace
