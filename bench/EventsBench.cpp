@@ -115,8 +115,9 @@ BENCHMARK(BM_GetNextDueEvent)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_FindEventByName(benchmark::State& state) {
   EventList& list = ListOf(static_cast<int>(state.range(0)));
-  for (auto _ : state)
+  for (auto _ : state) {
     benchmark::DoNotOptimize(list.FindEventByName("EVENT 9999"));
+  }
 }
 BENCHMARK(BM_FindEventByName)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -157,8 +158,9 @@ void BM_SaveEvents(benchmark::State& state) {
       std::filesystem::temp_directory_path() / "bw-events-bench";
   std::filesystem::create_directories(folder);
   EventList& list = ListOf(static_cast<int>(state.range(0)), folder);
-  for (auto _ : state)
+  for (auto _ : state) {
     benchmark::DoNotOptimize(list.SaveEvents(folder + "/Save.dat"));
+  }
 }
 BENCHMARK(BM_SaveEvents)->Arg(10000)->Arg(20)->Unit(benchmark::kMillisecond);
 

@@ -59,8 +59,9 @@ Status SaveFileAtomically(const std::string& path, std::string_view bytes,
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   Fd fd(::mkostemp(name.data(), O_CLOEXEC));
-  if (fd.get() < 0)
+  if (fd.get() < 0) {
     return Status::Failure(failure_key, path, std::strerror(errno));
+  }
   temp.assign(name.data());
 
   auto fail = [&](int error) {
@@ -88,8 +89,9 @@ Result<std::string> ReadWholeFile(const std::string& path, size_t max_bytes,
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return fail(std::strerror(errno));
   if (!S_ISREG(info.st_mode)) return fail("not a regular file");
-  if (static_cast<uint64_t>(info.st_size) > max_bytes)
+  if (static_cast<uint64_t>(info.st_size) > max_bytes) {
     return fail("file too large");
+  }
 
   std::string bytes;
   char buffer[65536];
@@ -100,8 +102,9 @@ Result<std::string> ReadWholeFile(const std::string& path, size_t max_bytes,
       return fail(std::strerror(errno));
     }
     if (n == 0) break;
-    if (bytes.size() + static_cast<size_t>(n) > max_bytes)
+    if (bytes.size() + static_cast<size_t>(n) > max_bytes) {
       return fail("file too large");
+    }
     bytes.append(buffer, static_cast<size_t>(n));
   }
   return bytes;

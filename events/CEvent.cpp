@@ -81,8 +81,9 @@ Status CEvent::Serialize(ArchiveReader& a) {
   };
   std::string first;
   if (!a.ReadText(first)) return incomplete();
-  if (first.empty())
+  if (first.empty()) {
     return Status::Failure("kEventRecordEmpty", std::to_string(start));
+  }
   uint32_t version = 1;
   if (first == kVersionMarker) {
     if (!a.ReadU32(version) || !a.ReadText(Name)) return incomplete();

@@ -146,8 +146,9 @@ TEST(CEventTest, DefaultsOfANewEvent) {
   EXPECT_EQ(e.LastRun, 0);
   EXPECT_EQ(e.NextRun, 99);  // untouched
   EXPECT_EQ(e.ScheduleKind, 0);
-  for (EventTime t : {e.StartTime, e.StartDate, e.EndDate, e.RunDate})
+  for (EventTime t : {e.StartTime, e.StartDate, e.EndDate, e.RunDate}) {
     EXPECT_EQ(t, now);
+  }
   EXPECT_EQ(e.EndDateEnabled, 0);
   EXPECT_EQ(e.RepeatEnabled, 0);
   EXPECT_EQ(e.RepeatInterval, 1);

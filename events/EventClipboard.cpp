@@ -16,7 +16,8 @@ Result<std::unique_ptr<CEvent>> ReadEventClipboardRecord(
     std::string_view block) {
   ArchiveReader archive(block);
   auto event = std::make_unique<CEvent>();
-  if (!event->Serialize(archive).IsOk())
+  if (!event->Serialize(archive).IsOk()) {
     return Status::Failure("kEventClipboardIncomplete");
+  }
   return event;
 }

@@ -29,8 +29,9 @@ const std::string kNoText;
 }  // namespace
 
 EventList::EventList(EventListOptions options) : options_(std::move(options)) {
-  if (!options_.data_folder.empty())
+  if (!options_.data_folder.empty()) {
     event_file_ = EventFilePath(options_.data_folder);
+  }
   EnsureAddNewEventRow();
 }
 
@@ -112,8 +113,9 @@ void EventList::GetEventNames(std::vector<std::string>& names) const {
 
 CEvent* EventList::FindEventByName(std::string_view name) const {
   for (const Row& row : rows_) {
-    if (row.event && EqualsIgnoringAsciiCase(row.event->Name, name))
+    if (row.event && EqualsIgnoringAsciiCase(row.event->Name, name)) {
       return row.event.get();
+    }
   }
   return nullptr;
 }
@@ -133,8 +135,10 @@ CEvent* EventList::GetNextDueEvent() const {
   CEvent* due = nullptr;
   for (const Row& row : rows_) {
     CEvent* event = row.event.get();
-    if (event && event->NextRun != 0 && (!due || event->NextRun < due->NextRun))
+    if (event && event->NextRun != 0 &&
+        (!due || event->NextRun < due->NextRun)) {
       due = event;
+    }
   }
   return due;
 }

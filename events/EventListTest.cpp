@@ -46,8 +46,9 @@ class EventListTest : public ::testing::Test {
   std::string FileBytes() const { return TempFolder::Read(list_.EventFile()); }
   std::string ListBytes() const {
     std::vector<const CEvent*> events;
-    for (int row = 1; row < list_.RowCount(); ++row)
+    for (int row = 1; row < list_.RowCount(); ++row) {
       events.push_back(list_.EventAt(row));
+    }
     return SerializeEventFile(events);
   }
   // Loads the (missing) event file, as the station does at start-up.
@@ -129,8 +130,9 @@ TEST_F(EventListTest, LoadReplacesTheListAndKeepsRecordsBeforeDamage) {
 
 TEST_F(EventListTest, LookupsIgnoreAsciiCaseAndTakeTheFirstRow) {
   Start();
-  for (const char* name : {"Morning", "Net", "morning"})
+  for (const char* name : {"Morning", "Net", "morning"}) {
     list_.AddEvent(Daily(name, 8));
+  }
   list_.EventAt(2)->DtmfTrigger = "*9a";
   list_.EventAt(3)->DtmfTrigger = "*9A";
   const struct {

@@ -21,8 +21,9 @@ void NextMonth(int64_t& year, int& month) {
 // Up to 12 months on from (year, month), the first whose flag is set; with
 // no month selected, the same month a year later.
 void MonthSearch(const CEvent& e, int64_t& year, int& month) {
-  for (int i = 0; i < 12 && !Selected(e.Months[month - 1]); ++i)
+  for (int i = 0; i < 12 && !Selected(e.Months[month - 1]); ++i) {
     NextMonth(year, month);
+  }
 }
 
 // The date of the n-th weekday `w` (0 Monday) counted from the first of the
@@ -76,8 +77,9 @@ struct Walk {
   std::time_t Weekly(std::time_t cur) const {
     if (cur == 0) {
       LocalDate d = start_date;
-      for (int i = 0; i < 7 && !Selected(e.Weekdays[WeekdayIndex(d)]); ++i)
+      for (int i = 0; i < 7 && !Selected(e.Weekdays[WeekdayIndex(d)]); ++i) {
         d = AddDays(d, 1);
+      }
       return At(d);
     }
     LocalDate d = AddDays(LocalDateOf(cur), 1);
@@ -183,14 +185,16 @@ std::time_t NextRunTime(const CEvent& e, std::time_t now) {
   std::time_t cur = e.LastRun;
   for (int pass = 1;; ++pass) {
     std::optional<std::time_t> result;
-    if (cur != 0 && e.RepeatEnabled != 0 && LocalDateOf(cur) == today)
+    if (cur != 0 && e.RepeatEnabled != 0 && LocalDateOf(cur) == today) {
       result = walk.Repeat(cur);
+    }
     if (!result) result = walk.ByKind(cur);
 
     if (limit && *result > *limit) return 0;
     if (*result == 0) return 0;
-    if ((*result >= now && *result >= *start) || pass == kMaxRecurrencePasses)
+    if ((*result >= now && *result >= *start) || pass == kMaxRecurrencePasses) {
       return *result;
+    }
     cur = *result;
   }
 }

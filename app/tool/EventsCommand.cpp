@@ -53,8 +53,9 @@ int RunEvents(int argc, char** argv) {
           arg[5] == '=' ? arg + 6 : (i + 1 < argc ? argv[++i] : nullptr);
       if (!value) return Usage("--now needs a time in seconds since 1970");
       now = ParseEpoch(value);
-      if (!now)
+      if (!now) {
         return Usage("--now needs a time in seconds since 1970, not ", value);
+      }
     } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
       std::fputs(kUsage, stdout);
       return 0;
