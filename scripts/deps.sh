@@ -12,6 +12,7 @@ packages=(
   pulseaudio pulseaudio-utils sox
   libspandsp-dev multimon-ng
   clang
+  libclang-rt-14-dev
 )
 
 missing=()
