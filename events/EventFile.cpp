@@ -1,6 +1,6 @@
 #include "events/EventFile.h"
 
-#include "events/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "events/EventArchive.h"
 
 std::string EventFilePath(std::string_view data_folder) {

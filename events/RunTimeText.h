@@ -15,10 +15,7 @@
 // "%H:%M" with the 24HourTime setting, else "%#I:%M %p".
 std::string_view TimeOfDayFormat(bool twenty_four_hour);
 
-// `t` in local time, formatted with `pattern`. Besides the conversions
-// with their own code here (H I M S d m y Y p and %%), any other goes to
-// strftime. A time the C library cannot convert gives the empty text.
-std::string FormatEventTime(std::string_view pattern, std::time_t t);
+// Times are formatted with FormatLocalTime (platform/TimeFormat.h).
 
 // The time of day of `t`, a blank, then "Today", "Yesterday", "Tomorrow"
 // (by the difference of the local dates of `now` and `t`) or the date of

@@ -2,6 +2,7 @@
 
 #include "events/CEvent.h"
 #include "events/RunTimeText.h"
+#include "platform/TimeFormat.h"
 #include "events/TimeZoneForTest.h"
 
 namespace {
@@ -22,13 +23,13 @@ TEST(RunTimeTextTest, TimeFormatsFollowThe24HourSetting) {
   };
   for (const auto& c : cases) {
     const std::time_t t = Local(2002, 3, 4, c.hour, c.minute);
-    EXPECT_EQ(FormatEventTime(TimeOfDayFormat(true), t), c.h24);
-    EXPECT_EQ(FormatEventTime(TimeOfDayFormat(false), t), c.h12);
+    EXPECT_EQ(FormatLocalTime(TimeOfDayFormat(true), t), c.h24);
+    EXPECT_EQ(FormatLocalTime(TimeOfDayFormat(false), t), c.h12);
   }
-  EXPECT_EQ(FormatEventTime("%#m/%#d/%y", Local(2002, 3, 4)), "3/4/02");
-  EXPECT_EQ(FormatEventTime("%m/%d/%Y %%", Local(2010, 11, 25)),
+  EXPECT_EQ(FormatLocalTime("%#m/%#d/%y", Local(2002, 3, 4)), "3/4/02");
+  EXPECT_EQ(FormatLocalTime("%m/%d/%Y %%", Local(2010, 11, 25)),
             "11/25/2010 %");
-  EXPECT_EQ(FormatEventTime("%a", Local(2002, 3, 4)),
+  EXPECT_EQ(FormatLocalTime("%a", Local(2002, 3, 4)),
             "Mon");  // through strftime
 }
 

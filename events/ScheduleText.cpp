@@ -6,6 +6,7 @@
 #include "events/CEvent.h"
 #include "events/Recurrence.h"
 #include "events/RunTimeText.h"
+#include "platform/TimeFormat.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::string_view OrdinalWord(const CEvent& e) {
   return kOrdinalWords[ordinal];
 }
 
-std::string Date(std::time_t t) { return FormatEventTime(kDateFormat, t); }
+std::string Date(std::time_t t) { return FormatLocalTime(kDateFormat, t); }
 
 }  // namespace
 
@@ -35,10 +36,10 @@ std::string ScheduleText(const CEvent& e, bool twenty_four_hour) {
   if (e.RepeatEnabled != 0) {
     s = "Every " + std::to_string(e.RepeatInterval) +
         (e.RepeatUnit == 0 ? " minute" : " hour") + "(s) from " +
-        FormatEventTime(f, e.StartTime) + " to " +
-        FormatEventTime(f, e.RepeatUntil) + " ";
+        FormatLocalTime(f, e.StartTime) + " to " +
+        FormatLocalTime(f, e.RepeatUntil) + " ";
   } else {
-    s = "At " + FormatEventTime(f, e.StartTime) + " ";
+    s = "At " + FormatLocalTime(f, e.StartTime) + " ";
   }
 
   switch (e.ScheduleKind) {

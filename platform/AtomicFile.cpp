@@ -1,4 +1,4 @@
-#include "events/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,7 +54,7 @@ class Fd {
 }  // namespace
 
 Status SaveFileAtomically(const std::string& path, std::string_view bytes,
-                          const std::string& failure_key) {
+                          const std::string& failure_key, bool exclusive) {
   std::string temp = path + ".tmp-XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
@@ -70,7 +70,14 @@ Status SaveFileAtomically(const std::string& path, std::string_view bytes,
   };
   if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) return fail(errno);
   if (!fd.Close()) return fail(errno);
-  if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
+  if (exclusive) {
+    const int linked = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+    ::unlink(temp.c_str());
+    if (linked == EEXIST) return Status::Failure("kFileExists", path);
+    if (linked) return Status::Failure(failure_key, path, std::strerror(linked));
+  } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+    return fail(errno);
+  }
 
   // The rename itself is durable only once the folder is flushed; a
   // folder that cannot be opened or flushed still holds a complete file.

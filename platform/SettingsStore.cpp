@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 
 namespace {
@@ -44,35 +45,6 @@ Status ReadFile(const std::string& path, size_t limit, std::string& out) {
     out.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);
-  return Status::Ok();
-}
-
-// Writes `path` through a temporary file in its folder (mode 0600) that
-// `fill` writes (returning 0 or an errno value), then fsync and rename, or
-// with `exclusive` a link that keeps an existing `path`.
-template <typename Fill>
-Status WriteAtomically(const std::string& path, bool exclusive, Fill fill) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return Status::Failure("kSettingsCannotWrite", path, SystemText(errno));
-  int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
-  if (!error) error = fill(fd);
-  if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
-  if (!error && exclusive && ::link(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (!error && !exclusive && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error || exclusive) ::unlink(temporary.c_str());
-  if (error == EEXIST && exclusive) return Status::Failure("kFileExists", path);
-  if (error) return Status::Failure("kSettingsCannotWrite", path, SystemText(error));
-  // Make the new name durable too; a folder that cannot be synced still
-  // holds the new file.
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
   return Status::Ok();
 }
 
@@ -115,16 +87,7 @@ std::optional<uint32_t> SettingsStore::ParseDword(std::string_view text) {
 
 Status SettingsStore::WriteFileAtomically(const std::string& path, std::string_view bytes,
                                           bool exclusive) {
-  return WriteAtomically(path, exclusive, [bytes](int fd) {
-    for (size_t done = 0; done < bytes.size();) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno;
-      if (n == 0) return EIO;
-      done += static_cast<size_t>(n);
-    }
-    return 0;
-  });
+  return SaveFileAtomically(path, bytes, "kSettingsCannotWrite", exclusive);
 }
 
 SettingsStore::SettingsStore(std::string folder) : folder_(std::move(folder)) {
@@ -164,25 +127,10 @@ Status SettingsStore::Save() const {
 }
 
 Status SettingsStore::KeepBackup() const {
-  const int source = ::open(FilePath().c_str(), O_RDONLY | O_CLOEXEC);
-  if (source < 0) return Status::Failure("kSettingsCannotWrite", BackupPath(), SystemText(errno));
-  Status copied = WriteAtomically(BackupPath(), false, [source](int fd) {
-    char buffer[16384];
-    for (;;) {
-      const ssize_t n = ::read(source, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno;
-      if (n == 0) return 0;
-      for (ssize_t done = 0; done < n;) {
-        const ssize_t w = ::write(fd, buffer + done, static_cast<size_t>(n - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return w < 0 ? errno : EIO;
-        done += w;
-      }
-    }
-  });
-  ::close(source);
-  return copied;
+  // The backup keeps the damaged file whole, however long it grew.
+  Result<std::string> bytes = ReadWholeFile(FilePath(), kMaxBackupBytes, "kSettingsCannotWrite");
+  if (!bytes.IsOk()) return bytes.Error();
+  return SaveFileAtomically(BackupPath(), *bytes, "kSettingsCannotWrite");
 }
 
 Status SettingsStore::Delete() const {

@@ -47,6 +47,8 @@ class SettingsStore {
   static constexpr std::string_view kBackupSuffix = ".damaged";
   // A file longer than this is read only up to here (and counts as damaged).
   static constexpr size_t kMaxFileBytes = 1 << 20;
+  // The most of a damaged file that its backup keeps.
+  static constexpr size_t kMaxBackupBytes = 64 << 20;
 
   // The folder of the key `path` (components separated by backslashes)
   // under `config_folder`; "" when `config_folder` is "" or a component is

@@ -1,5 +1,8 @@
 // Time texts in the station's patterns: strftime patterns in which "#"
 // after "%" suppresses a leading zero ("%#I:%M %p" gives "3:05 PM").
+// H I M S d m y Y p and %% are done here, independent of the locale ("%p"
+// is always AM or PM); any other conversion goes to strftime. A time the C
+// library cannot convert gives the empty text.
 #pragma once
 
 #include <ctime>
