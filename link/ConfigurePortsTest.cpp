@@ -36,11 +36,11 @@ class ConfigurePortsTest : public ::testing::Test {
     ConfigurePorts(settings_, tx_, rx_, posted_.Loop(), log_.Log(), messages_);
   }
 
+  PostedMessages posted_;  // outlives the ports' monitors
+  RecordingLog log_{posted_.Loop()};
   FakeLineState tx_lines_, rx_lines_;
   ControlLinePort tx_{tx_lines_.Opener()};
   ControlLinePort rx_{rx_lines_.Opener()};
-  PostedMessages posted_;
-  RecordingLog log_{posted_.Loop()};
   RecordingMessages messages_;
   LinkSettings settings_;
 };

@@ -26,6 +26,7 @@ class ControlLinePortTest : public ::testing::Test {
     lines_.ClearWrites();
   }
 
+  PostedMessages posted_;  // outlives the port's monitor
   FakeLineState lines_;
   ControlLinePort port_{lines_.Opener()};
 };
@@ -150,8 +151,6 @@ class ControlLineMonitorTest : public ControlLinePortTest {
     }
     return words;
   }
-
-  PostedMessages posted_;
 };
 
 TEST_F(ControlLineMonitorTest, EveryLineChangePostsTheStatusWordAndTheStartPostsNothing) {
@@ -204,10 +203,10 @@ class ControlLinePortOnTtyTest : public ::testing::Test {
     paths_ = PortPathsWith({{5, pty_.SlavePath()}});
     port_.port_paths = paths_;
   }
+  PostedMessages posted_;
   PtyPair pty_;
   PortPathFn paths_;
   ControlLinePort port_;
-  PostedMessages posted_;
 };
 
 TEST_F(ControlLinePortOnTtyTest, APortTheStationHoldsIsNotAvailable) {

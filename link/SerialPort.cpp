@@ -115,6 +115,9 @@ void SerialPort::Read(std::stop_token stop) {
   std::vector<uint8_t> block(kMaxBlock);
   LineSnapshot last = LookAtLines();
   for (;;) {
+    // Checked before every wait: a wake-up cleared below may have been the
+    // stop's own.
+    if (stop.stop_requested()) return;
     bool watching;
     {
       std::lock_guard lock(callbacks_mutex_);

@@ -31,6 +31,15 @@ class Received {
     std::unique_lock lock(mutex_);
     return arrived_.wait_for(lock, std::chrono::seconds(5), [&] { return bytes_ >= count; });
   }
+  // Waits until what arrived so far ends with `text`.
+  bool WaitForEnding(const std::string& text) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, std::chrono::seconds(5), [&] {
+      std::string all;
+      for (const std::string& b : blocks_) all += b;
+      return all.ends_with(text);
+    });
+  }
   std::vector<std::string> Blocks() const {
     std::lock_guard lock(mutex_);
     return blocks_;
@@ -126,10 +135,9 @@ TEST_F(SerialPortTest, AnEmptyCallbackOrCloseStopsDelivery) {
   SendFromPeer("lost");
   port_.SetDataCallback(later.Callback());
   SendFromPeer("two");
-  ASSERT_TRUE(later.WaitForBytes(3));
-  EXPECT_EQ("one", received_.All());
   // "lost" may or may not have been read before the new callback came.
-  EXPECT_TRUE(later.All().ends_with("two"));
+  ASSERT_TRUE(later.WaitForEnding("two"));
+  EXPECT_EQ("one", received_.All());
   port_.Close();
   port_.Close();  // harmless
   ASSERT_EQ(0, port_.Open(4, 2400));
@@ -137,10 +145,9 @@ TEST_F(SerialPortTest, AnEmptyCallbackOrCloseStopsDelivery) {
   Received last;
   port_.SetDataCallback(last.Callback());
   SendFromPeer("four");
-  ASSERT_TRUE(last.WaitForBytes(4));
-  EXPECT_TRUE(last.All().ends_with("four"));
+  ASSERT_TRUE(last.WaitForEnding("four"));
   EXPECT_EQ("one", received_.All()) << "Close cleared the callback";
-  EXPECT_EQ("two", later.All().substr(later.All().size() - 3));
+  EXPECT_TRUE(later.All().ends_with("two"));
 }
 
 TEST_F(SerialPortTest, ExchangeGivesBackTheCallbackItReplaced) {
