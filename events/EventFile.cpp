@@ -40,6 +40,12 @@ Status WriteEventFile(const std::string& path, std::string_view bytes) {
   return SaveFileAtomically(path, bytes, "kEventFileCannotSave");
 }
 
+Status KeepDamagedEventFile(const std::string& path) {
+  Result<std::string> bytes = ReadWholeFile(path, kMaxEventFileBytes, "kEventFileCannotOpen");
+  if (!bytes.IsOk()) return bytes.Error();
+  return SaveFileAtomically(path + ".damaged", *bytes, "kEventFileCannotSave");
+}
+
 Status DamagedEventFileWarning(const std::string& path,
                                const EventFileContents& contents) {
   return Status::Failure("kEventFileDamaged", path,

@@ -46,6 +46,10 @@ Result<EventFileContents> ReadEventFile(const std::string& path);
 // with kEventFileCannotSave (path, reason), leaving the old file as it was.
 Status WriteEventFile(const std::string& path, std::string_view bytes);
 
+// Copies a damaged file whole to `path` + ".damaged" before anything
+// overwrites it, so the records after the damage can still be rescued.
+Status KeepDamagedEventFile(const std::string& path);
+
 // The warning for damaged contents: kEventFileDamaged with `path` and the
 // number of events kept.
 Status DamagedEventFileWarning(const std::string& path,

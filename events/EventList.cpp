@@ -57,6 +57,11 @@ Status EventList::LoadEvents(const std::string& path) {
     if (path == event_file_) autosave_armed_ = !PathExists(path);
     return contents.Error();
   }
+  if (contents->damaged && path == event_file_) {
+    // The station's own file is saved after every change: keep it first.
+    Status kept = KeepDamagedEventFile(path);
+    if (!kept.IsOk()) return kept;  // nothing loaded, so nothing overwrites it
+  }
   rows_.clear();
   rows_.push_back(AddNewEventRow());
   const std::time_t now = Now();

@@ -5,6 +5,7 @@
 #include "events/EventList.h"
 #include "events/TempFolderForTest.h"
 #include "events/TimeZoneForTest.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -99,6 +100,19 @@ TEST_F(EventListTest, AddedEventGetsItsNextRunAndColumnsAndIsSaved) {
             "Tomorrow\r\n");
 }
 
+TEST_F(EventListTest, DamagedEventFileIsKeptWholeBeforeTheFirstSave) {
+  auto a = Daily("First", 10);
+  const std::string good = SerializeEventFile({a.get()});
+  const std::string damaged = good + good.substr(0, 30);
+  TempFolder::Write(list_.EventFile(), damaged);
+  EXPECT_EQ(list_.LoadEvents(list_.EventFile()).Key(), "kEventFileDamaged");
+  list_.AddEvent(Daily("Second", 11));  // saves at once
+  EXPECT_EQ(FileBytes(), ListBytes());
+  Result<std::string> kept = ReadWholeFile(list_.EventFile() + ".damaged", 1 << 20, "k");
+  ASSERT_TRUE(kept.IsOk());
+  EXPECT_EQ(*kept, damaged);
+}
+
 TEST_F(EventListTest, LoadReplacesTheListAndKeepsRecordsBeforeDamage) {
   Start();
   list_.AddEvent(Daily("Old", 7));
@@ -112,6 +126,7 @@ TEST_F(EventListTest, LoadReplacesTheListAndKeepsRecordsBeforeDamage) {
   EXPECT_EQ(loaded.Key(), "kEventFileDamaged");
   EXPECT_EQ(loaded.Insert(1), path);
   EXPECT_EQ(loaded.Insert(2), "2");
+  EXPECT_FALSE(ReadWholeFile(path + ".damaged", 1 << 20, "k").IsOk());  // not ours
   ASSERT_EQ(list_.RowCount(), 3);
   EXPECT_EQ(list_.Text(0, EventList::kEventColumn), "Add New Event");
   EXPECT_EQ(list_.EventAt(1)->Name, "First");
