@@ -13,5 +13,5 @@
 uint32_t CarrierBit(int rx_control_pin);
 // Carrier present or absent, or nullopt when the message comes from a port
 // other than `rx_control` (it then changes nothing).
-std::optional<bool> CarrierFromPortStatus(const Message& port_status, int rx_control,
-                                          int rx_control_pin);
+std::optional<bool> CarrierFromPortStatus(const Message& port_status,
+                                          int rx_control, int rx_control_pin);

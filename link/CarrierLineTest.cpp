@@ -8,8 +8,8 @@ namespace {
 
 struct CarrierCase {
   const char* what;
-  uintptr_t port;      // wparam
-  intptr_t status;     // lparam
+  uintptr_t port;   // wparam
+  intptr_t status;  // lparam
   int rx_control;
   int rx_control_pin;
   std::optional<bool> carrier;
@@ -31,7 +31,8 @@ TEST(CarrierLineTest, CarrierFollowsTheTable) {
   for (const CarrierCase& c : kCarrierCases) {
     SCOPED_TRACE(c.what);
     const Message m{WM_PORT_STATUS, c.port, c.status};
-    EXPECT_EQ(c.carrier, CarrierFromPortStatus(m, c.rx_control, c.rx_control_pin));
+    EXPECT_EQ(c.carrier,
+              CarrierFromPortStatus(m, c.rx_control, c.rx_control_pin));
   }
 }
 

@@ -7,14 +7,16 @@
 #include "platform/MessageIds.h"
 
 void ListenForRings(ControlModem& modem, std::function<void()> on_ring) {
-  modem.SetDataCallback([detector = RingDetector(), on_ring = std::move(on_ring)](
-                            std::span<const uint8_t> block) mutable {
-    for (int rings = detector.Feed(block); rings > 0; --rings) on_ring();
-  });
+  modem.SetDataCallback(
+      [detector = RingDetector(),
+       on_ring = std::move(on_ring)](std::span<const uint8_t> block) mutable {
+        for (int rings = detector.Feed(block); rings > 0; --rings) on_ring();
+      });
 }
 
-bool ConfigureControlLinkModem(const LinkSettings& settings, ControlModem& modem,
-                               MessageLoop& window, ActivityLog& log) {
+bool ConfigureControlLinkModem(const LinkSettings& settings,
+                               ControlModem& modem, MessageLoop& window,
+                               ActivityLog& log) {
   if (settings.ModemPort == 0) {
     modem.Close();
     return false;

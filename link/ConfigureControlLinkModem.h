@@ -21,8 +21,9 @@
 inline constexpr unsigned kControlModemSpeed = 2400;
 
 // Returns true when the ring detector listens.
-bool ConfigureControlLinkModem(const LinkSettings& settings, ControlModem& modem,
-                               MessageLoop& window, ActivityLog& log);
+bool ConfigureControlLinkModem(const LinkSettings& settings,
+                               ControlModem& modem, MessageLoop& window,
+                               ActivityLog& log);
 
 // Installs the ring detector on an initialised modem: `on_ring` runs on the
 // port's reader thread once per ring signal.

@@ -26,7 +26,8 @@ class ConfigureControlLinkModemTest : public ::testing::Test {
     peer_ = std::make_unique<ScriptedModem>(pty_.Master(), std::move(script));
   }
   bool Configure() {
-    return ConfigureControlLinkModem(settings_, *modem_, posted_.Loop(), log_.Log());
+    return ConfigureControlLinkModem(settings_, *modem_, posted_.Loop(),
+                                     log_.Log());
   }
 
   PtyPair pty_;
@@ -38,11 +39,14 @@ class ConfigureControlLinkModemTest : public ::testing::Test {
       std::make_unique<ControlModem>(ControlModem::TimeLimits{100, 100, 100});
 };
 
-TEST_F(ConfigureControlLinkModemTest, AnInitialisedModemPostsOneMessagePerRing) {
+TEST_F(ConfigureControlLinkModemTest,
+       AnInitialisedModemPostsOneMessagePerRing) {
   Attach(ModemScript::Hayes());
   ASSERT_TRUE(Configure());
-  EXPECT_EQ(std::vector<std::string>{"I: Control-link modem initialized on port COM6"},
-            log_.Lines());
+  EXPECT_EQ(
+      std::vector<std::string>{
+          "I: Control-link modem initialized on port COM6"},
+      log_.Lines());
   peer_->Send("\r\nRING\r\n");
   peer_->Send("\r\nRI");  // a ring split over two writes
   peer_->Send("NG\r\n");
@@ -58,22 +62,25 @@ TEST_F(ConfigureControlLinkModemTest, APortThatCannotBeOpenedIsLogged) {
   TtyPort holder;  // another program has the port
   ASSERT_EQ(0, holder.Open(pty_.SlavePath()));
   EXPECT_FALSE(Configure());
-  EXPECT_EQ((std::vector<std::string>{"E: Control-link modem port COM6 cannot be opened - "
-                                      "check if port is in use by another application."}),
+  EXPECT_EQ((std::vector<std::string>{
+                "E: Control-link modem port COM6 cannot be opened - "
+                "check if port is in use by another application."}),
             log_.Lines());
   EXPECT_FALSE(modem_->IsOpen());
 }
 
-TEST_F(ConfigureControlLinkModemTest, AModemThatSaysNothingIsLoggedAndNotListenedTo) {
+TEST_F(ConfigureControlLinkModemTest,
+       AModemThatSaysNothingIsLoggedAndNotListenedTo) {
   ModemScript silent;
   silent.silent = true;
   Attach(silent);
   EXPECT_FALSE(Configure());
-  EXPECT_EQ((std::vector<std::string>{
-                "E: No response from control-link modem on COM6 - check configuration."}),
+  EXPECT_EQ((std::vector<std::string>{"E: No response from control-link modem "
+                                      "on COM6 - check configuration."}),
             log_.Lines());
   EXPECT_TRUE(modem_->IsOpen()) << "the port stays open";
-  EXPECT_FALSE(modem_->ExchangeDataCallback(nullptr)) << "no ring detector listens";
+  EXPECT_FALSE(modem_->ExchangeDataCallback(nullptr))
+      << "no ring detector listens";
 }
 
 TEST_F(ConfigureControlLinkModemTest, AnErrorToTheSetupIsNoResponseEither) {
@@ -81,8 +88,8 @@ TEST_F(ConfigureControlLinkModemTest, AnErrorToTheSetupIsNoResponseEither) {
   script.answers["ATE0X3V1&D1"] = "ERROR";
   Attach(script);
   EXPECT_FALSE(Configure());
-  EXPECT_EQ((std::vector<std::string>{
-                "E: No response from control-link modem on COM6 - check configuration."}),
+  EXPECT_EQ((std::vector<std::string>{"E: No response from control-link modem "
+                                      "on COM6 - check configuration."}),
             log_.Lines());
 }
 

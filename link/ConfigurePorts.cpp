@@ -1,8 +1,8 @@
 #include "link/ConfigurePorts.h"
 
 void ConfigurePorts(const LinkSettings& settings, ControlLinePort& transmitter,
-                    ControlLinePort& receiver, MessageLoop& window, ActivityLog& log,
-                    PortMessageSink& messages) {
+                    ControlLinePort& receiver, MessageLoop& window,
+                    ActivityLog& log, PortMessageSink& messages) {
   transmitter.Close();
   receiver.Close();
   transmitter.port_paths = settings.port_paths;
@@ -17,14 +17,14 @@ void ConfigurePorts(const LinkSettings& settings, ControlLinePort& transmitter,
         transmitter.StartMonitor(window);  // one port keys and hears
       }
     } else {
-      messages.ShowMessage(
-          Status::Failure("kCannotOpenTransmitterPort", PortName(settings.TXControl)));
+      messages.ShowMessage(Status::Failure("kCannotOpenTransmitterPort",
+                                           PortName(settings.TXControl)));
     }
   }
   if (settings.RXControl >= 1 && settings.RXControl != settings.TXControl) {
     if (!receiver.Open(settings.RXControl)) {
-      messages.ShowMessage(
-          Status::Failure("kCannotOpenReceiverPort", PortName(settings.RXControl)));
+      messages.ShowMessage(Status::Failure("kCannotOpenReceiverPort",
+                                           PortName(settings.RXControl)));
       return;
     }
     log.LogInfo("kReceiverControlStarted");

@@ -16,5 +16,5 @@
 #include "platform/MessageLoop.h"
 
 void ConfigurePorts(const LinkSettings& settings, ControlLinePort& transmitter,
-                    ControlLinePort& receiver, MessageLoop& window, ActivityLog& log,
-                    PortMessageSink& messages);
+                    ControlLinePort& receiver, MessageLoop& window,
+                    ActivityLog& log, PortMessageSink& messages);

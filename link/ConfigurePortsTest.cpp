@@ -16,18 +16,23 @@ namespace {
 class RecordingMessages final : public PortMessageSink {
  public:
   void ShowMessage(const Status& message) override {
-    shown.push_back(FormatMessage(message.Key(), message.Insert(1), message.Insert(2)));
+    shown.push_back(
+        FormatMessage(message.Key(), message.Insert(1), message.Insert(2)));
   }
   std::vector<std::string> shown;
 };
 
 const char kTxBox[] =
-    "Cannot open COM2.  This port is needed to control the transmitter.\n\nPlease exit "
-    "another application which is using COM2, or choose Tools/General Setup to change your "
+    "Cannot open COM2.  This port is needed to control the "
+    "transmitter.\n\nPlease exit "
+    "another application which is using COM2, or choose Tools/General Setup to "
+    "change your "
     "configuration.";
 const char kRxBox[] =
-    "Cannot open COM3.  This port is needed to communicate with the receiver.\n\nPlease "
-    "exit another application which is using COM3, or choose Tools/General Setup to change "
+    "Cannot open COM3.  This port is needed to communicate with the "
+    "receiver.\n\nPlease "
+    "exit another application which is using COM3, or choose Tools/General "
+    "Setup to change "
     "your configuration.";
 
 class ConfigurePortsTest : public ::testing::Test {
@@ -82,7 +87,8 @@ TEST_F(ConfigurePortsTest, OnePortCarriesKeyingAndCarrierUnderItsOwnNumber) {
   EXPECT_EQ(0x10, posted_.Seen(WM_PORT_STATUS)[0].lparam);
 }
 
-TEST_F(ConfigurePortsTest, ATransmitterPortInUseIsShownAndTheReceiverStillStarts) {
+TEST_F(ConfigurePortsTest,
+       ATransmitterPortInUseIsShownAndTheReceiverStillStarts) {
   settings_.TXControl = 2;
   settings_.RXControl = 3;
   tx_lines_.MarkInUse("/dev/ttyS1");
@@ -90,7 +96,8 @@ TEST_F(ConfigurePortsTest, ATransmitterPortInUseIsShownAndTheReceiverStillStarts
   EXPECT_EQ(std::vector<std::string>{kTxBox}, messages_.shown);
   EXPECT_FALSE(tx_.IsOpen());
   EXPECT_TRUE(rx_.MonitorRunning());
-  EXPECT_EQ(std::vector<std::string>{"I: Receiver control started"}, log_.Lines());
+  EXPECT_EQ(std::vector<std::string>{"I: Receiver control started"},
+            log_.Lines());
 }
 
 TEST_F(ConfigurePortsTest, AReceiverPortInUseIsShown) {
@@ -122,7 +129,8 @@ TEST_F(ConfigurePortsTest, ReconfiguringUnkeysAndClosesBothBeforeReopening) {
   settings_.TXControl = 0;
   settings_.RXControl = 0;
   Configure();
-  EXPECT_EQ((std::vector<LineWrite>{{OutputLine::kRts, false}, {OutputLine::kDtr, false}}),
+  EXPECT_EQ((std::vector<LineWrite>{{OutputLine::kRts, false},
+                                    {OutputLine::kDtr, false}}),
             tx_lines_.Writes());
   EXPECT_FALSE(tx_lines_.IsOpen());
   EXPECT_FALSE(rx_lines_.IsOpen());

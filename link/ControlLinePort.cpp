@@ -49,8 +49,10 @@ bool ControlLinePort::SetKeyed(bool on) {
 bool ControlLinePort::ToggleHeartbeat() {
   if (!IsOpen()) return false;
   heartbeat_phase_ = !heartbeat_phase_;
-  if (heartbeat_pins & kPinDtr) lines_->SetLine(OutputLine::kDtr, heartbeat_phase_);
-  if (heartbeat_pins & kPinRts) lines_->SetLine(OutputLine::kRts, heartbeat_phase_);
+  if (heartbeat_pins & kPinDtr)
+    lines_->SetLine(OutputLine::kDtr, heartbeat_phase_);
+  if (heartbeat_pins & kPinRts)
+    lines_->SetLine(OutputLine::kRts, heartbeat_phase_);
   return true;
 }
 
@@ -58,7 +60,8 @@ bool ControlLinePort::StartMonitor(MessageLoop& window) {
   if (!IsOpen() || monitor_running_) return false;
   if (monitor_.joinable()) monitor_.join();  // one that ended on its own
   monitor_running_ = true;
-  monitor_ = std::jthread([this, w = &window](std::stop_token stop) { Monitor(stop, w); });
+  monitor_ = std::jthread(
+      [this, w = &window](std::stop_token stop) { Monitor(stop, w); });
   return true;
 }
 
@@ -74,7 +77,8 @@ void ControlLinePort::Monitor(std::stop_token stop, MessageLoop* window) {
 
 bool IsPortAvailable(int port, const PortPathFn& port_paths,
                      const LineOpener& open_lines) {
-  ControlLinePort probe(open_lines ? open_lines : LineOpener(OpenTtyModemLines));
+  ControlLinePort probe(open_lines ? open_lines
+                                   : LineOpener(OpenTtyModemLines));
   probe.port_paths = port_paths;
   return probe.Open(port);  // closed again by the destructor
 }

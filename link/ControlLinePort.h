@@ -25,7 +25,7 @@ class ControlLinePort {
  public:
   // `open_lines` opens a device's lines; the real one is OpenTtyModemLines.
   explicit ControlLinePort(LineOpener open_lines);
-  ControlLinePort();  // the real lines
+  ControlLinePort();   // the real lines
   ~ControlLinePort();  // Close
   ControlLinePort(const ControlLinePort&) = delete;
   ControlLinePort& operator=(const ControlLinePort&) = delete;

@@ -153,7 +153,8 @@ class ControlLineMonitorTest : public ControlLinePortTest {
   }
 };
 
-TEST_F(ControlLineMonitorTest, EveryLineChangePostsTheStatusWordAndTheStartPostsNothing) {
+TEST_F(ControlLineMonitorTest,
+       EveryLineChangePostsTheStatusWordAndTheStartPostsNothing) {
   lines_.SetStatus(0x10);  // before the monitor: not news
   OpenPort();
   ASSERT_TRUE(port_.StartMonitor(posted_.Loop()));
@@ -191,7 +192,8 @@ TEST_F(ControlLineMonitorTest, StartMonitorOnlyOnceAndOnlyWhenOpen) {
   EXPECT_FALSE(port_.StartMonitor(posted_.Loop()));
   port_.Close();
   OpenPort();
-  EXPECT_TRUE(port_.StartMonitor(posted_.Loop())) << "a reopened port is watched again";
+  EXPECT_TRUE(port_.StartMonitor(posted_.Loop()))
+      << "a reopened port is watched again";
 }
 
 // A real device: a pseudo-terminal has no lines, so keying fails, but it is
@@ -218,10 +220,12 @@ TEST_F(ControlLinePortOnTtyTest, APortTheStationHoldsIsNotAvailable) {
   EXPECT_FALSE(other.Open(5));
   port_.Close();
   EXPECT_TRUE(IsPortAvailable(5, paths_));
-  EXPECT_FALSE(IsPortAvailable(6, PortPathsWith({{6, "/dev/bellwarden-no-such-port"}})));
+  EXPECT_FALSE(
+      IsPortAvailable(6, PortPathsWith({{6, "/dev/bellwarden-no-such-port"}})));
 }
 
-TEST_F(ControlLinePortOnTtyTest, WithoutLinesKeyingFailsAndTheMonitorStopsOnClose) {
+TEST_F(ControlLinePortOnTtyTest,
+       WithoutLinesKeyingFailsAndTheMonitorStopsOnClose) {
   ASSERT_TRUE(port_.Open(5));
   EXPECT_FALSE(port_.SetKeyed(true));
   EXPECT_TRUE(port_.IsKeyed());

@@ -30,7 +30,8 @@ bool ControlModem::Initialize() {
   (void)SendCommand("ATZ", limits_.reset);
   if (!SendCommand("ATE0", limits_.command)) return false;
   if (type_ == kTypeNone) (void)Identify();
-  if (SendCommand("AT&U" + std::to_string(0), limits_.command) && Response() == "OK") {
+  if (SendCommand("AT&U" + std::to_string(0), limits_.command) &&
+      Response() == "OK") {
     (void)SendCommand("AT&N" + std::to_string(0), limits_.command);
   }
   if (SendCommand("ATE0X3V1&D1", limits_.setup) && Response() == "OK") {
@@ -42,7 +43,8 @@ bool ControlModem::Initialize() {
 
 bool ControlModem::Identify() {
   identification_.clear();
-  if (SendCommand("ATI3", limits_.command, "OK\r\n")) identification_ = Response();
+  if (SendCommand("ATI3", limits_.command, "OK\r\n"))
+    identification_ = Response();
   for (const char* maker : {"U.S. Robotics", "3Com", "Sportster"}) {
     if (identification_.find(maker) != std::string::npos) {
       type_ = kTypeUsRobotics;
@@ -63,12 +65,19 @@ bool ControlModem::Identify() {
 
 std::string_view ControlModem::StateName(int state) {
   switch (state) {
-    case 0: return "Not initialized";
-    case 1: return "Disconnected";
-    case 2: return "Connecting";
-    case 3: return "Connected";
-    case 4: return "Command Mode";
-    case 5: return "Disconnecting";
-    default: return "Unknown";
+    case 0:
+      return "Not initialized";
+    case 1:
+      return "Disconnected";
+    case 2:
+      return "Connecting";
+    case 3:
+      return "Connected";
+    case 4:
+      return "Command Mode";
+    case 5:
+      return "Disconnecting";
+    default:
+      return "Unknown";
   }
 }

@@ -19,13 +19,18 @@ class ControlModem : public SerialPort {
   enum State { kNotInitialized = 0, kDisconnected = 1 };
 
   // Modem types Identify recognises.
-  enum Type { kTypeNone = 0, kTypeUsRobotics = 1, kTypeMsCommand = 2, kTypeLucent = 3 };
+  enum Type {
+    kTypeNone = 0,
+    kTypeUsRobotics = 1,
+    kTypeMsCommand = 2,
+    kTypeLucent = 3
+  };
 
   // How long Initialize and Identify wait for each answer, in ms.
   struct TimeLimits {
-    uint32_t reset = 2000;      // "ATZ"
-    uint32_t command = 3000;    // "ATE0", "ATI3", "AT+MS=?", "AT&U0", "AT&N0"
-    uint32_t setup = 10000;     // "ATE0X3V1&D1"
+    uint32_t reset = 2000;    // "ATZ"
+    uint32_t command = 3000;  // "ATE0", "ATI3", "AT+MS=?", "AT&U0", "AT&N0"
+    uint32_t setup = 10000;   // "ATE0X3V1&D1"
   };
 
   ControlModem() = default;

@@ -36,13 +36,15 @@ class ControlModemTest : public ::testing::Test {
 };
 
 TEST_F(ControlModemTest, AnOrdinaryHayesModemInitialisesInTheFullSequence) {
-  Attach(ModemScript::Hayes("Generic 33600 Data/Fax", "+MS: (0,1,2,3),(0,1)\r\n\r\nOK"));
+  Attach(ModemScript::Hayes("Generic 33600 Data/Fax",
+                            "+MS: (0,1,2,3),(0,1)\r\n\r\nOK"));
   EXPECT_EQ("Not initialized", modem_->StateName());
   ASSERT_TRUE(modem_->Initialize());
   EXPECT_EQ("Disconnected", modem_->StateName());
   EXPECT_EQ(ControlModem::kTypeMsCommand, modem_->ModemType());
   EXPECT_EQ("Generic 33600 Data/Fax", modem_->Identification());
-  EXPECT_EQ((Commands{"ATZ", "ATE0", "ATI3", "AT+MS=?", "AT&U0", "AT&N0", "ATE0X3V1&D1"}),
+  EXPECT_EQ((Commands{"ATZ", "ATE0", "ATI3", "AT+MS=?", "AT&U0", "AT&N0",
+                      "ATE0X3V1&D1"}),
             peer_->Commands());
 }
 
@@ -54,7 +56,8 @@ struct TypeCase {
 };
 
 const TypeCase kTypeCases[] = {
-    {"U.S. Robotics 56K FAX EXT V4.1.60", "ERROR", ControlModem::kTypeUsRobotics, false},
+    {"U.S. Robotics 56K FAX EXT V4.1.60", "ERROR",
+     ControlModem::kTypeUsRobotics, false},
     {"3Com U.S. Robotics 56K", "ERROR", ControlModem::kTypeUsRobotics, false},
     {"Sportster 14400", "ERROR", ControlModem::kTypeUsRobotics, false},
     {"Generic 56K", "+MS: V92\r\n\r\nOK", ControlModem::kTypeMsCommand, true},
@@ -72,7 +75,8 @@ TEST_F(ControlModemTest, IdentifyRecognisesTheTypesInOrder) {
     EXPECT_EQ(c.type, modem_->ModemType());
     EXPECT_EQ(c.identification, modem_->Identification());
     const Commands sent = peer_->Commands();
-    EXPECT_EQ(c.ms_asked, std::find(sent.begin(), sent.end(), "AT+MS=?") != sent.end());
+    EXPECT_EQ(c.ms_asked,
+              std::find(sent.begin(), sent.end(), "AT+MS=?") != sent.end());
     modem_.reset();
     peer_.reset();
   }
@@ -111,7 +115,8 @@ TEST_F(ControlModemTest, WithoutAmpersandUTheAmpersandNIsNotSent) {
   script.answers["AT&U0"] = "ERROR";
   Attach(script);
   EXPECT_TRUE(modem_->Initialize());
-  EXPECT_EQ((Commands{"ATZ", "ATE0", "ATI3", "AT&U0", "ATE0X3V1&D1"}), peer_->Commands());
+  EXPECT_EQ((Commands{"ATZ", "ATE0", "ATI3", "AT&U0", "ATE0X3V1&D1"}),
+            peer_->Commands());
 }
 
 TEST_F(ControlModemTest, ASilentModemFailsWhenTheTimeRunsOut) {
@@ -154,9 +159,11 @@ TEST_F(ControlModemTest, SendCommandPutsThePortsOwnCallbackBack) {
   ASSERT_TRUE(modem_->SendCommand("ATE0", 3000));
   peer_->Send("\r\nRING\r\n");
   std::unique_lock lock(mutex);
-  ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(5),
-                               [&] { return heard.find("RING\r\n") != std::string::npos; }));
-  EXPECT_EQ(std::string::npos, heard.find("OK")) << "the answer went to the collector";
+  ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(5), [&] {
+    return heard.find("RING\r\n") != std::string::npos;
+  }));
+  EXPECT_EQ(std::string::npos, heard.find("OK"))
+      << "the answer went to the collector";
 }
 
 TEST_F(ControlModemTest, NothingCanBeSentOnAClosedPort) {
@@ -167,8 +174,9 @@ TEST_F(ControlModemTest, NothingCanBeSentOnAClosedPort) {
 
 TEST(ControlModemStateTest, StateNamesFollowTheTable) {
   const std::pair<int, const char*> kNames[] = {
-      {0, "Not initialized"}, {1, "Disconnected"},  {2, "Connecting"}, {3, "Connected"},
-      {4, "Command Mode"},    {5, "Disconnecting"}, {6, "Unknown"},    {-1, "Unknown"},
+      {0, "Not initialized"}, {1, "Disconnected"}, {2, "Connecting"},
+      {3, "Connected"},       {4, "Command Mode"}, {5, "Disconnecting"},
+      {6, "Unknown"},         {-1, "Unknown"},
   };
   for (const auto& [state, name] : kNames) {
     EXPECT_EQ(name, ControlModem::StateName(state)) << state;

@@ -34,8 +34,8 @@ class ResponseCollector {
  private:
   mutable std::mutex mutex_;
   std::condition_variable done_;
-  std::string echo_;         // guarded by mutex_
-  std::string terminator_;   // guarded by mutex_
-  std::string text_;         // guarded by mutex_
-  bool complete_ = true;     // guarded by mutex_; nothing asked yet
+  std::string echo_;        // guarded by mutex_
+  std::string terminator_;  // guarded by mutex_
+  std::string text_;        // guarded by mutex_
+  bool complete_ = true;    // guarded by mutex_; nothing asked yet
 };

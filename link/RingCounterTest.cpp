@@ -14,7 +14,8 @@ namespace {
 // at given times and the times of the toggles are recorded.
 class RingCounterTest : public ::testing::Test {
  protected:
-  explicit RingCounterTest(uint32_t start_tick = 0) : loop_(1'700'000'000, start_tick) {}
+  explicit RingCounterTest(uint32_t start_tick = 0)
+      : loop_(1'700'000'000, start_tick) {}
 
   void Run(int modem_rings, const std::vector<uint64_t>& ring_times_ms) {
     loop_.SetHandler([&](const Message& m) {
@@ -44,9 +45,10 @@ TEST_F(RingCounterTest, ThreeRingsToggleOnceAtTheThirdAndANewBurstCountsAgain) {
   Run(3, {4000, 8000, 12000, 16000, 27001, 31000, 35000});
   EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 1, 2, 3}), counts_);
   EXPECT_EQ((std::vector<uint64_t>{12000, 35000}), toggles_);
-  EXPECT_EQ((std::vector<std::string>{
-                "W: Ring signals detected on control link; toggling transmitter state",
-                "W: Ring signals detected on control link; toggling transmitter state"}),
+  EXPECT_EQ((std::vector<std::string>{"W: Ring signals detected on control "
+                                      "link; toggling transmitter state",
+                                      "W: Ring signals detected on control "
+                                      "link; toggling transmitter state"}),
             log_.Lines());
 }
 

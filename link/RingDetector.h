@@ -25,6 +25,6 @@ class RingDetector {
   int Feed(std::span<const uint8_t> block);
 
  private:
-  std::string line_;  // the line received so far
+  std::string line_;       // the line received so far
   bool overlong_ = false;  // dropping the rest of a line that was too long
 };

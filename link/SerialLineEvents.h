@@ -16,8 +16,10 @@ inline constexpr uint32_t kEventCd = 0x20;
 inline constexpr uint32_t kEventLineError = 0x80;
 
 // Error bits that come with kEventLineError.
-inline constexpr uint32_t kErrorRxOver = 0x01;   // the driver's buffer overflowed
-inline constexpr uint32_t kErrorOverrun = 0x02;  // the UART's register overflowed
+inline constexpr uint32_t kErrorRxOver =
+    0x01;  // the driver's buffer overflowed
+inline constexpr uint32_t kErrorOverrun =
+    0x02;  // the UART's register overflowed
 inline constexpr uint32_t kErrorParity = 0x04;
 inline constexpr uint32_t kErrorFrame = 0x08;
 

@@ -68,7 +68,8 @@ bool SerialPort::Write(std::span<const uint8_t> bytes) {
 }
 
 bool SerialPort::Write(std::string_view text) {
-  return Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return Write(
+      std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 void SerialPort::SetDtr(bool on) {
@@ -94,20 +95,23 @@ void SerialPort::SetEventCallback(EventCallback callback) {
   ExchangeEventCallback(std::move(callback));
 }
 
-SerialPort::DataCallback SerialPort::ExchangeDataCallback(DataCallback callback) {
+SerialPort::DataCallback SerialPort::ExchangeDataCallback(
+    DataCallback callback) {
   std::lock_guard lock(callbacks_mutex_);
   std::swap(data_callback_, callback);
   return callback;
 }
 
-SerialPort::EventCallback SerialPort::ExchangeEventCallback(EventCallback callback) {
+SerialPort::EventCallback SerialPort::ExchangeEventCallback(
+    EventCallback callback) {
   EventCallback previous;
   {
     std::lock_guard lock(callbacks_mutex_);
     std::swap(event_callback_, callback);
     previous = std::move(callback);
   }
-  if (IsOpen()) wake_.Signal();  // the reader starts or stops looking at the lines
+  if (IsOpen())
+    wake_.Signal();  // the reader starts or stops looking at the lines
   return previous;
 }
 
@@ -149,13 +153,16 @@ bool SerialPort::DrainInput(uint8_t* block) {
     if (tty_.BytesQueued(queued) != 0) queued = static_cast<int>(kMaxBlock);
     if (queued <= 0) return true;
     while (queued > 0) {
-      const size_t want = std::min<size_t>(static_cast<size_t>(queued), kMaxBlock);
+      const size_t want =
+          std::min<size_t>(static_cast<size_t>(queued), kMaxBlock);
       const ssize_t got = tty_.Read(block, want);
       if (got < 0) return false;
       if (got == 0) return true;  // nothing after all
       {
         std::lock_guard lock(callbacks_mutex_);
-        if (data_callback_) data_callback_(std::span<const uint8_t>(block, static_cast<size_t>(got)));
+        if (data_callback_)
+          data_callback_(
+              std::span<const uint8_t>(block, static_cast<size_t>(got)));
       }
       queued -= static_cast<int>(got);
     }

@@ -29,7 +29,8 @@ class Received {
   }
   bool WaitForBytes(size_t count) {
     std::unique_lock lock(mutex_);
-    return arrived_.wait_for(lock, std::chrono::seconds(5), [&] { return bytes_ >= count; });
+    return arrived_.wait_for(lock, std::chrono::seconds(5),
+                             [&] { return bytes_ >= count; });
   }
   // Waits until what arrived so far ends with `text`.
   bool WaitForEnding(const std::string& text) {
@@ -101,7 +102,8 @@ TEST_F(SerialPortTest, ALongBurstArrivesInOrderInBlocksOfAtMost1024) {
 TEST_F(SerialPortTest, WriteReachesThePeerAsIs) {
   ASSERT_EQ(0, port_.OpenByName(pty_.SlavePath(), 2400));
   EXPECT_TRUE(port_.Write("ATZ\r"));
-  EXPECT_TRUE(port_.Write(std::string(5000, 'x')));  // more than the pty holds at once
+  EXPECT_TRUE(
+      port_.Write(std::string(5000, 'x')));  // more than the pty holds at once
   EXPECT_EQ("ATZ\r" + std::string(5000, 'x'), ReadMaster(pty_.Master(), 5004));
 }
 
@@ -117,7 +119,8 @@ TEST_F(SerialPortTest, TheSamePortCannotBeOpenedTwice) {
 
 TEST_F(SerialPortTest, OpenFailuresGiveTheSystemErrorAndLeaveThePortClosed) {
   EXPECT_EQ(ENOENT, port_.OpenByName("/dev/bellwarden-no-such-port", 2400));
-  EXPECT_EQ(ENAMETOOLONG, port_.OpenByName("/dev/" + std::string(300, 'x'), 2400));
+  EXPECT_EQ(ENAMETOOLONG,
+            port_.OpenByName("/dev/" + std::string(300, 'x'), 2400));
   EXPECT_EQ(EINVAL, port_.Open(4, 1234));
   EXPECT_EQ(EINVAL, port_.Open(0, 2400));
   EXPECT_FALSE(port_.IsOpen());
@@ -154,7 +157,8 @@ TEST_F(SerialPortTest, ExchangeGivesBackTheCallbackItReplaced) {
   ASSERT_EQ(0, port_.Open(4, 2400));
   port_.SetDataCallback(received_.Callback());
   Received other;
-  SerialPort::DataCallback previous = port_.ExchangeDataCallback(other.Callback());
+  SerialPort::DataCallback previous =
+      port_.ExchangeDataCallback(other.Callback());
   ASSERT_TRUE(previous);
   port_.SetDataCallback(std::move(previous));
   SendFromPeer("back");

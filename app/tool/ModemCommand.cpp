@@ -29,9 +29,10 @@ int g_wake[2] = {-1, -1};
 void OnInterrupt(int) { (void)!::write(g_wake[1], "i", 1); }
 
 uint32_t NowTick() {
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 // The identification on one line.
@@ -51,7 +52,8 @@ std::string OneLine(const std::string& text) {
 // Prints the rings until interrupted or `seconds` (0: no limit) are over.
 void WatchRings(int modem_rings, long seconds) {
   RingCounter counter;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (;;) {
     int timeout = -1;
     if (seconds > 0) {
@@ -73,7 +75,8 @@ void WatchRings(int modem_rings, long seconds) {
 
 int RunModem(int argc, char** argv) {
   ToolArgs args(argc, argv, {"rings", "seconds"});
-  if (!args.Error().empty()) return ToolArgs::Fail("modem", args.Error(), kUsage);
+  if (!args.Error().empty())
+    return ToolArgs::Fail("modem", args.Error(), kUsage);
   if (args.Positional().size() != 1) {
     return ToolArgs::Fail("modem", "expected one DEVICE", kUsage);
   }
@@ -83,13 +86,16 @@ int RunModem(int argc, char** argv) {
   const std::string device = args.Positional()[0];
 
   ControlModem modem;
-  if (const int error = modem.OpenByName(device, kControlModemSpeed); error != 0) {
-    std::fprintf(stderr, "%s\n(%s)\n", FormatMessage("kModemPortCannotOpen", device).c_str(),
+  if (const int error = modem.OpenByName(device, kControlModemSpeed);
+      error != 0) {
+    std::fprintf(stderr, "%s\n(%s)\n",
+                 FormatMessage("kModemPortCannotOpen", device).c_str(),
                  std::strerror(error));
     return 1;
   }
   if (!modem.Initialize()) {
-    std::fprintf(stderr, "%s\n", FormatMessage("kNoModemResponse", device).c_str());
+    std::fprintf(stderr, "%s\n",
+                 FormatMessage("kNoModemResponse", device).c_str());
     return 1;
   }
   std::printf("initialize: OK (%s)\n", std::string(modem.StateName()).c_str());
@@ -112,9 +118,10 @@ int RunModem(int argc, char** argv) {
   return 0;
 }
 
-const ToolCommand kModem{"modem", kUsage,
-                         "initialises a control-link modem on DEVICE at 2400 bit/s and "
-                         "prints each ring and each transmitter toggle",
-                         RunModem};
+const ToolCommand kModem{
+    "modem", kUsage,
+    "initialises a control-link modem on DEVICE at 2400 bit/s and "
+    "prints each ring and each transmitter toggle",
+    RunModem};
 
 }  // namespace

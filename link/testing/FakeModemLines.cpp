@@ -34,7 +34,8 @@ class FakeModemLines final : public ModemLines {
 
   bool WaitForChange(std::stop_token stop) override {
     std::unique_lock lock(state_->mutex_);
-    if (!state_->changed_.wait(lock, stop, [&] { return state_->changes_ != seen_; })) {
+    if (!state_->changed_.wait(lock, stop,
+                               [&] { return state_->changes_ != seen_; })) {
       return false;
     }
     ++seen_;  // one report per change, as the kernel's counters give
@@ -43,7 +44,7 @@ class FakeModemLines final : public ModemLines {
 
  private:
   FakeLineState* state_;  // not owned; the test keeps it beside the ports
-  uint64_t seen_ = 0;  // monitor thread, under the state's lock
+  uint64_t seen_ = 0;     // monitor thread, under the state's lock
 };
 
 void FakeLineState::SetStatus(uint32_t status) {
@@ -105,11 +106,13 @@ void FakeLineState::MarkInUse(const std::string& path) {
 }
 
 LineOpener FakeLineState::Opener() {
-  return [this](const std::string& path) -> Result<std::unique_ptr<ModemLines>> {
+  return [this](
+             const std::string& path) -> Result<std::unique_ptr<ModemLines>> {
     {
       std::lock_guard lock(mutex_);
       if (in_use_.count(path)) {
-        return Status::Failure("kCannotOpenPort", path, "Device or resource busy");
+        return Status::Failure("kCannotOpenPort", path,
+                               "Device or resource busy");
       }
       opened_.push_back(path);
     }

@@ -25,7 +25,8 @@ PostedMessages::~PostedMessages() = default;
 MessageLoop& PostedMessages::Loop() { return *loop_; }
 
 bool PostedMessages::WaitFor(uint32_t id, size_t count) {
-  return loop_->DispatchOnly(id, [&] { return Seen(id).size() >= count; }, 5000);
+  return loop_->DispatchOnly(
+      id, [&] { return Seen(id).size() >= count; }, 5000);
 }
 
 void PostedMessages::Drain() { loop_->Pump(0); }

@@ -9,7 +9,9 @@
 
 class RecordingLog final : public LogView {
  public:
-  explicit RecordingLog(const MessageLoop& clock) : log_(clock) { log_.SetView(this); }
+  explicit RecordingLog(const MessageLoop& clock) : log_(clock) {
+    log_.SetView(this);
+  }
   ~RecordingLog() override { log_.SetView(nullptr); }
 
   ActivityLog& Log() { return log_; }

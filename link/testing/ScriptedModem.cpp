@@ -5,7 +5,8 @@
 
 #include <utility>
 
-ModemScript ModemScript::Hayes(std::string identification, std::string ms_answer) {
+ModemScript ModemScript::Hayes(std::string identification,
+                               std::string ms_answer) {
   ModemScript script;
   for (const char* command : {"ATZ", "ATE0", "AT&U0", "AT&N0", "ATE0X3V1&D1"}) {
     script.answers[command] = "OK";
@@ -73,5 +74,6 @@ void ScriptedModem::Answer(const std::string& command) {
   if (command == "ATZ") script_.echo = true;
   if (command.starts_with("ATE0")) script_.echo = false;
   auto it = script_.answers.find(command);
-  Put("\r\n" + (it != script_.answers.end() ? it->second : script_.otherwise) + "\r\n");
+  Put("\r\n" + (it != script_.answers.end() ? it->second : script_.otherwise) +
+      "\r\n");
 }

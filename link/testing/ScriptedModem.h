@@ -26,8 +26,9 @@ struct ModemScript {
 
   // Answers every command of the initialisation "OK" and identifies as
   // `identification` ("ATI3"); "AT+MS=?" gets `ms_answer`.
-  static ModemScript Hayes(std::string identification = "Generic 33600 Data/Fax",
-                           std::string ms_answer = "ERROR");
+  static ModemScript Hayes(
+      std::string identification = "Generic 33600 Data/Fax",
+      std::string ms_answer = "ERROR");
 };
 
 class ScriptedModem {
@@ -53,5 +54,5 @@ class ScriptedModem {
   mutable std::mutex mutex_;
   std::mutex write_mutex_;
   std::vector<std::string> commands_;  // guarded by mutex_
-  std::jthread thread_;  // last
+  std::jthread thread_;                // last
 };

@@ -1,11 +1,12 @@
 #include "platform/serial/InterruptibleCall.h"
 
+#include <pthread.h>
+
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
-#include <pthread.h>
 
 namespace {
 
@@ -40,7 +41,8 @@ bool InterruptibleCall::Available() {
   return available;
 }
 
-int InterruptibleCall::Run(std::stop_token stop, const std::function<int()>& call) {
+int InterruptibleCall::Run(std::stop_token stop,
+                           const std::function<int()>& call) {
   sigset_t wake;
   sigemptyset(&wake);
   sigaddset(&wake, WakeSignal());

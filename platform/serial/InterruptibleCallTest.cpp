@@ -26,22 +26,24 @@ TEST(InterruptibleCallTest, StopEndsACallBlockedInTheKernel) {
   // The stop comes before, while or after the thread enters read(); many
   // rounds give each of those orders a chance.
   for (int round = 0; round < 50; ++round) {
-  SCOPED_TRACE(round);
-  Pipe pipe;
-  std::promise<std::pair<int, int>> outcome;
-  std::future<std::pair<int, int>> done = outcome.get_future();
-  std::jthread blocked([&](std::stop_token stop) {
-    char byte;
-    const int r = InterruptibleCall::Run(
-        stop, [&] { return static_cast<int>(::read(pipe.fds[0], &byte, 1)); });
-    outcome.set_value({r, errno});
-  });
-  if (round % 2) std::this_thread::yield();
-  blocked.request_stop();
-  const bool ended = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-  if (!ended) pipe.Release();  // let the thread go, so the test can end
-  ASSERT_TRUE(ended) << "the blocked read was not interrupted";
-  EXPECT_EQ(std::make_pair(-1, EINTR), done.get());
+    SCOPED_TRACE(round);
+    Pipe pipe;
+    std::promise<std::pair<int, int>> outcome;
+    std::future<std::pair<int, int>> done = outcome.get_future();
+    std::jthread blocked([&](std::stop_token stop) {
+      char byte;
+      const int r = InterruptibleCall::Run(stop, [&] {
+        return static_cast<int>(::read(pipe.fds[0], &byte, 1));
+      });
+      outcome.set_value({r, errno});
+    });
+    if (round % 2) std::this_thread::yield();
+    blocked.request_stop();
+    const bool ended =
+        done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!ended) pipe.Release();  // let the thread go, so the test can end
+    ASSERT_TRUE(ended) << "the blocked read was not interrupted";
+    EXPECT_EQ(std::make_pair(-1, EINTR), done.get());
   }
 }
 
@@ -50,9 +52,9 @@ TEST(InterruptibleCallTest, ACallIsSkippedWhenTheStopCameFirst) {
   source.request_stop();
   bool called = false;
   EXPECT_EQ(-1, InterruptibleCall::Run(source.get_token(), [&] {
-              called = true;
-              return 0;
-            }));
+    called = true;
+    return 0;
+  }));
   EXPECT_EQ(EINTR, errno);
   EXPECT_FALSE(called);
 }
@@ -61,9 +63,9 @@ TEST(InterruptibleCallTest, ResultAndErrnoOfTheCallComeBack) {
   std::stop_source source;
   EXPECT_EQ(7, InterruptibleCall::Run(source.get_token(), [] { return 7; }));
   EXPECT_EQ(-1, InterruptibleCall::Run(source.get_token(), [] {
-              errno = ENOTTY;
-              return -1;
-            }));
+    errno = ENOTTY;
+    return -1;
+  }));
   EXPECT_EQ(ENOTTY, errno);
 }
 

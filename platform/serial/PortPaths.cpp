@@ -13,8 +13,10 @@ std::optional<int> ParsePortName(std::string_view name) {
     return std::nullopt;  // no number, a sign, or a leading zero
   }
   int port = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (error != std::errc() || end != digits.data() + digits.size())
+    return std::nullopt;
   return port;
 }
 

@@ -10,10 +10,18 @@ struct NameCase {
 };
 
 constexpr NameCase kNameCases[] = {
-    {"COM1", 1},          {"COM8", 8},          {"COM10", 10},
-    {"COM0", std::nullopt},  {"COM01", std::nullopt}, {"com1", std::nullopt},
-    {"COM", std::nullopt},   {"COM1x", std::nullopt}, {"COM-1", std::nullopt},
-    {"COM+1", std::nullopt}, {" COM1", std::nullopt}, {"/dev/ttyS0", std::nullopt},
+    {"COM1", 1},
+    {"COM8", 8},
+    {"COM10", 10},
+    {"COM0", std::nullopt},
+    {"COM01", std::nullopt},
+    {"com1", std::nullopt},
+    {"COM", std::nullopt},
+    {"COM1x", std::nullopt},
+    {"COM-1", std::nullopt},
+    {"COM+1", std::nullopt},
+    {" COM1", std::nullopt},
+    {"/dev/ttyS0", std::nullopt},
     {"COM99999999999", std::nullopt},
 };
 
@@ -32,7 +40,8 @@ TEST(PortPathsTest, NameAndDefaultPathCountFromOne) {
 }
 
 TEST(PortPathsTest, OverridesReplaceOnlyTheirOwnNumbers) {
-  PortPathFn paths = PortPathsWith({{1, "/dev/ttyUSB0"}, {3, "/dev/serial/by-id/x"}});
+  PortPathFn paths =
+      PortPathsWith({{1, "/dev/ttyUSB0"}, {3, "/dev/serial/by-id/x"}});
   EXPECT_EQ("/dev/ttyUSB0", paths(1));
   EXPECT_EQ("/dev/ttyS1", paths(2));
   EXPECT_EQ("/dev/serial/by-id/x", paths(3));

@@ -20,8 +20,9 @@ std::tuple<size_t, long, std::string> SortKey(const std::string& name) {
     std::string_view rest(name);
     if (!rest.starts_with(kKinds[k])) continue;
     rest.remove_prefix(kKinds[k].size());
-    if (rest.empty() || !std::all_of(rest.begin(), rest.end(),
-                                     [](char c) { return c >= '0' && c <= '9'; })) {
+    if (rest.empty() || !std::all_of(rest.begin(), rest.end(), [](char c) {
+          return c >= '0' && c <= '9';
+        })) {
       continue;
     }
     return {k, std::stol(std::string(rest)), name};
@@ -60,11 +61,13 @@ std::vector<SerialDevice> ListSerialDevices(const std::string& dev,
     if (name.starts_with("ttyS") && !HasUart(name, sys_class_tty)) continue;
     SerialDevice device;
     device.path = entry.path().string();
-    device.console = ReadFirstLine(fs::path(sys_class_tty) / name / "console") == "Y";
+    device.console =
+        ReadFirstLine(fs::path(sys_class_tty) / name / "console") == "Y";
     by_target[fs::weakly_canonical(entry.path(), ec)] = name;
     found.emplace(key, std::move(device));
   }
-  for (fs::directory_iterator it(fs::path(dev) / "serial" / "by-id", list_ec), end;
+  for (fs::directory_iterator it(fs::path(dev) / "serial" / "by-id", list_ec),
+       end;
        !list_ec && it != end; it.increment(list_ec)) {
     const fs::directory_entry& link = *it;
     const fs::path target = fs::weakly_canonical(link.path(), ec);

@@ -19,4 +19,5 @@ struct SerialDevice {
 // without that directory every ttyS node is listed. Sorted by kind, then by
 // number (ttyS2 before ttyS10).
 std::vector<SerialDevice> ListSerialDevices(
-    const std::string& dev = "/dev", const std::string& sys_class_tty = "/sys/class/tty");
+    const std::string& dev = "/dev",
+    const std::string& sys_class_tty = "/sys/class/tty");

@@ -14,7 +14,8 @@ namespace {
 class SerialDevicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "bw-serial-XXXXXX").string();
+    std::string pattern =
+        (fs::temp_directory_path() / "bw-serial-XXXXXX").string();
     ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
     root_ = pattern;
     fs::create_directories(dev() + "/serial/by-id");
@@ -25,13 +26,15 @@ class SerialDevicesTest : public ::testing::Test {
   std::string dev() const { return (root_ / "dev").string(); }
   std::string sys() const { return (root_ / "sys").string(); }
   void Node(const std::string& name) { std::ofstream(dev() + "/" + name); }
-  void SysValue(const std::string& name, const std::string& file, const std::string& value) {
+  void SysValue(const std::string& name, const std::string& file,
+                const std::string& value) {
     fs::create_directories(sys() + "/" + name);
     std::ofstream(sys() + "/" + name + "/" + file) << value << "\n";
   }
   std::vector<std::string> Paths(const std::vector<SerialDevice>& devices) {
     std::vector<std::string> paths;
-    for (const SerialDevice& d : devices) paths.push_back(d.path.substr(dev().size()));
+    for (const SerialDevice& d : devices)
+      paths.push_back(d.path.substr(dev().size()));
     return paths;
   }
 
@@ -39,8 +42,9 @@ class SerialDevicesTest : public ::testing::Test {
 };
 
 TEST_F(SerialDevicesTest, ListsTheSerialKindsInNumberOrderAndOnlyRealUarts) {
-  for (const char* name : {"ttyS0", "ttyS1", "ttyS10", "ttyS2", "ttyUSB1", "ttyUSB0",
-                           "ttyACM0", "tty0", "ttyprintk", "console", "ttySx"}) {
+  for (const char* name :
+       {"ttyS0", "ttyS1", "ttyS10", "ttyS2", "ttyUSB1", "ttyUSB0", "ttyACM0",
+        "tty0", "ttyprintk", "console", "ttySx"}) {
     Node(name);
   }
   SysValue("ttyS0", "type", "4");
@@ -60,14 +64,17 @@ TEST_F(SerialDevicesTest, ListsTheSerialKindsInNumberOrderAndOnlyRealUarts) {
 TEST_F(SerialDevicesTest, StableNamesJoinTheDeviceTheyPointAt) {
   Node("ttyUSB0");
   Node("ttyUSB1");
-  fs::create_symlink("../../ttyUSB1", dev() + "/serial/by-id/usb-FTDI_B-if00-port0");
-  fs::create_symlink("../../ttyUSB1", dev() + "/serial/by-id/usb-FTDI_A-if00-port0");
+  fs::create_symlink("../../ttyUSB1",
+                     dev() + "/serial/by-id/usb-FTDI_B-if00-port0");
+  fs::create_symlink("../../ttyUSB1",
+                     dev() + "/serial/by-id/usb-FTDI_A-if00-port0");
   const std::vector<SerialDevice> devices = ListSerialDevices(dev(), sys());
   ASSERT_EQ(2u, devices.size());
   EXPECT_TRUE(devices[0].stable_names.empty());
-  EXPECT_EQ((std::vector<std::string>{dev() + "/serial/by-id/usb-FTDI_A-if00-port0",
-                                      dev() + "/serial/by-id/usb-FTDI_B-if00-port0"}),
-            devices[1].stable_names);
+  EXPECT_EQ(
+      (std::vector<std::string>{dev() + "/serial/by-id/usb-FTDI_A-if00-port0",
+                                dev() + "/serial/by-id/usb-FTDI_B-if00-port0"}),
+      devices[1].stable_names);
 }
 
 TEST_F(SerialDevicesTest, WithoutSysfsEveryNodeIsListed) {

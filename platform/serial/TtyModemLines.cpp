@@ -92,5 +92,6 @@ Result<std::unique_ptr<ModemLines>> OpenTtyModemLines(const std::string& path) {
     return Status::Failure("kCannotOpenPort", path, std::strerror(error));
   }
   (void)tty.ConfigureControlLines();
-  return std::unique_ptr<ModemLines>(std::make_unique<TtyModemLines>(std::move(tty)));
+  return std::unique_ptr<ModemLines>(
+      std::make_unique<TtyModemLines>(std::move(tty)));
 }

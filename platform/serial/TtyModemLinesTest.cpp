@@ -40,10 +40,13 @@ TEST(TtyModemLinesTest, WithoutLinesTheWaitEndsOnlyAndPromptlyOnStop) {
   EXPECT_FALSE(l.ReadStatus().has_value());
   std::promise<bool> result;
   std::future<bool> waited = result.get_future();
-  std::jthread monitor([&](std::stop_token stop) { result.set_value(l.WaitForChange(stop)); });
-  EXPECT_EQ(std::future_status::timeout, waited.wait_for(std::chrono::milliseconds(20)));
+  std::jthread monitor(
+      [&](std::stop_token stop) { result.set_value(l.WaitForChange(stop)); });
+  EXPECT_EQ(std::future_status::timeout,
+            waited.wait_for(std::chrono::milliseconds(20)));
   monitor.request_stop();
-  ASSERT_EQ(std::future_status::ready, waited.wait_for(std::chrono::seconds(5)));
+  ASSERT_EQ(std::future_status::ready,
+            waited.wait_for(std::chrono::seconds(5)));
   EXPECT_FALSE(waited.get());
 }
 

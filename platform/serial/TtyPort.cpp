@@ -1,6 +1,5 @@
 #include "platform/serial/TtyPort.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -9,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -21,16 +21,17 @@ struct SpeedRow {
 };
 
 constexpr SpeedRow kSpeeds[] = {
-    {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
-    {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400},
+    {300, B300},     {600, B600},       {1200, B1200},     {2400, B2400},
+    {4800, B4800},   {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400},
 };
 
 }  // namespace
 
 TtyPort::~TtyPort() { Close(); }
 
-TtyPort::TtyPort(TtyPort&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+TtyPort::TtyPort(TtyPort&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)) {}
 
 TtyPort& TtyPort::operator=(TtyPort&& other) noexcept {
   if (this != &other) {
@@ -42,7 +43,8 @@ TtyPort& TtyPort::operator=(TtyPort&& other) noexcept {
 
 int TtyPort::Open(const std::string& path) {
   Close();
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int fd =
+      ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno;
   // The lock holds against every opener through this class, root included;
   // TIOCEXCL adds the other programs that open without locking.

@@ -12,10 +12,11 @@
 // other call runs.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 
 #include "platform/serial/ModemStatusBits.h"
 
@@ -23,7 +24,7 @@
 // keeps them (TIOCGICOUNT).
 struct LineErrorCounts {
   uint32_t frame = 0;
-  uint32_t overrun = 0;      // the UART's own receive register
+  uint32_t overrun = 0;  // the UART's own receive register
   uint32_t parity = 0;
   uint32_t buf_overrun = 0;  // the driver's receive buffer
   bool operator==(const LineErrorCounts&) const = default;

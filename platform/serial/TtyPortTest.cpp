@@ -74,7 +74,9 @@ TEST_F(TtyPortTest, RawBytesPassUntranslatedBothWays) {
   ASSERT_EQ(1, ::poll(&ready, 1, 1000));
   char buffer[64];
   const ssize_t got = port.Read(buffer, sizeof buffer);
-  EXPECT_EQ(from_modem, std::string(buffer, static_cast<size_t>(std::max<ssize_t>(got, 0))));
+  EXPECT_EQ(
+      from_modem,
+      std::string(buffer, static_cast<size_t>(std::max<ssize_t>(got, 0))));
   EXPECT_EQ(0, port.Write("ATZ\r\n", 5));
   EXPECT_EQ("ATZ\r\n", ReadFrom(pty_.Master(), 5));
   EXPECT_EQ(0, port.Read(buffer, sizeof buffer)) << "no echo of our own bytes";

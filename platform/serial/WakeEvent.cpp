@@ -1,9 +1,10 @@
 #include "platform/serial/WakeEvent.h"
 
-#include <cerrno>
-#include <cstdint>
 #include <sys/eventfd.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 
 WakeEvent::~WakeEvent() { Close(); }
 

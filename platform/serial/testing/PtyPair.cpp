@@ -15,7 +15,8 @@ PtyPair::PtyPair() {
   }
   slave_path_ = name;
   slave_keep_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  termios raw{};  // no echo or translation until the code under test sets its own
+  termios
+      raw{};  // no echo or translation until the code under test sets its own
   if (slave_keep_ >= 0 && ::tcgetattr(slave_keep_, &raw) == 0) {
     ::cfmakeraw(&raw);
     ::tcsetattr(slave_keep_, TCSANOW, &raw);
