@@ -43,6 +43,13 @@ bool InterruptibleCall::Available() {
 
 int InterruptibleCall::Run(std::stop_token stop,
                            const std::function<int()>& call) {
+  if (!Available()) {  // nobody may be signalled: run it as it is
+    if (stop.stop_requested()) {
+      errno = EINTR;
+      return -1;
+    }
+    return call();
+  }
   sigset_t wake;
   sigemptyset(&wake);
   sigaddset(&wake, WakeSignal());

@@ -27,7 +27,7 @@ class InterruptibleCall {
   // Runs `call` on this thread unless `stop` is already requested, and
   // returns what it returned, with its errno. When the stop came first or
   // ended the call: -1 with errno EINTR. (A call may also return EINTR on
-  // its own, for another signal; check `stop` to tell.)
-  // REQUIRES: Available().
+  // its own, for another signal; check `stop` to tell.) Without
+  // Available(), a stop cannot end a call that has begun.
   static int Run(std::stop_token stop, const std::function<int()>& call);
 };
