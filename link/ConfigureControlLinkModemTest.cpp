@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "link/testing/QtTestLoop.h"
+#include "link/testing/PostedMessages.h"
 #include "link/testing/RecordingLog.h"
 #include "link/testing/ScriptedModem.h"
 #include "platform/MessageIds.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "link/testing/FakeModemLines.h"
-#include "link/testing/QtTestLoop.h"
+#include "link/testing/PostedMessages.h"
 #include "link/testing/RecordingLog.h"
 #include "platform/MessageIds.h"
 #include "resources/MessageTable.h"

@@ -5,6 +5,9 @@
 // WM_PORT_STATUS (wparam = port number, lparam = modem-status word, bits
 // as in ModemStatusBits.h) after every change of one of them. No status is
 // posted when the monitor starts. The port never sends or receives bytes.
+// Ports are opened exclusively (TtyPort::Open). Note that the kernel raises
+// DTR and RTS when a serial device is opened; Open lowers them at once, so
+// a transmitter keyed on them sees only a short pulse while Open runs.
 //
 // Threads: every method runs on the main thread. The monitor thread only
 // reads the status and posts; it ends promptly when Close asks it to.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "link/testing/FakeModemLines.h"
-#include "link/testing/QtTestLoop.h"
+#include "link/testing/PostedMessages.h"
 #include "platform/MessageIds.h"
 #include "platform/serial/testing/PtyPair.h"
 

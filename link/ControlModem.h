@@ -35,6 +35,8 @@ class ControlModem : public SerialPort {
 
   ControlModem() = default;
   explicit ControlModem(TimeLimits limits) : limits_(limits) {}
+  // Closes the port before the collector goes.
+  ~ControlModem() override { Close(); }
 
   // Sends `command` and a CR, then waits up to `timeout_ms` (0: not at
   // all) for the answer, which ends with `terminator`. The port's own

@@ -1,4 +1,4 @@
-#include "link/testing/QtTestLoop.h"
+#include "link/testing/PostedMessages.h"
 
 #include <QCoreApplication>
 
