@@ -62,24 +62,34 @@ void SoundFilePlayer::Run(std::stop_token stop) {
 bool SoundFilePlayer::PlayFile(std::stop_token stop, SoundFileDecoder& decoder) {
   auto converter = BlockFormatConverter::Create(decoder.Rate(), rate_);
   if (!converter.IsOk()) return true;  // nothing can be played
-  // One second of the file per read. Each converted second is delivered
-  // after the next has been read, so the converter's tail can join the
-  // last one instead of trailing as a sliver of its own.
-  const size_t second = static_cast<size_t>(decoder.Rate());
-  std::vector<int16_t> decoded, held, fresh;
+  // One second of the file per read. The converter gives its first second
+  // a little short (its filter's delay), so what it gives is cut into whole
+  // seconds again: each delivered block is one second of the file, and the
+  // converter's tail joins the last block instead of trailing on its own.
+  const size_t in_second = static_cast<size_t>(decoder.Rate());
+  const size_t out_second = static_cast<size_t>(rate_);
+  std::vector<int16_t> decoded, converted, block;
   for (;;) {
     if (!pause_.Hold(loop_, stop)) {
       if (target_) target_->Reset();
       return false;
     }
-    if (decoder.Read(second, decoded) == 0) {
-      (*converter)->Finish(held);
-      return Deliver(stop, held);
+    const bool more = decoder.Read(in_second, decoded) > 0;
+    if (more) {
+      (*converter)->Convert(decoded, converted);
+    } else {
+      (*converter)->Finish(converted);
     }
-    fresh.clear();
-    (*converter)->Convert(decoded, fresh);
-    if (!Deliver(stop, held)) return false;
-    std::swap(held, fresh);
+    size_t used = 0;
+    while (converted.size() - used >= out_second || (!more && used < converted.size())) {
+      const size_t n = std::min(out_second, converted.size() - used);
+      block.assign(converted.begin() + static_cast<long>(used),
+                   converted.begin() + static_cast<long>(used + n));
+      used += n;
+      if (!Deliver(stop, block)) return false;
+    }
+    converted.erase(converted.begin(), converted.begin() + static_cast<long>(used));
+    if (!more) return true;
   }
 }
 

@@ -195,6 +195,20 @@ TEST_F(SoundFilePlayerTest, QuietSecondsAreMarkedAsNaturalPauses) {
   loop_.RunFor(100);
   EXPECT_TRUE(unwatched.PauseMarks().empty());
 
+  // At another rate the blocks are still whole seconds of the file: 1 s
+  // loud, 1.2 s silent, 1 s loud at 44100 Hz has its quiet seconds at 1
+  // and 2 s.
+  Samples resampled;
+  for (int i = 0; i < 44100; ++i) resampled.push_back(static_cast<int16_t>(i % 40 < 20 ? 9000 : -9000));
+  resampled.insert(resampled.end(), 44100 * 6 / 5, 0);
+  resampled.insert(resampled.end(), resampled.begin(), resampled.begin() + 44100);
+  TempPath other("quiet44.wav");
+  ASSERT_TRUE(WriteMonoWav(other, 44100, resampled));
+  ChannelCapture converted;
+  ASSERT_EQ(player_.Play(other, &converted, true), 0);
+  loop_.RunFor(100);
+  EXPECT_EQ(converted.PauseMarks(), (std::vector<size_t>{1u * kRate, 2u * kRate}));
+
   // Through the mixer each mark is one WM_AUDIO_PAUSE, although the
   // marked second meets a full channel many times.
   OpenMixer(3);

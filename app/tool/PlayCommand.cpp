@@ -1,0 +1,60 @@
+// tarnhollow-tool play: what the announcement player feeds into its
+// channel for a sound file, and where it marks natural pauses.
+#include <cstdio>
+
+#include "app/tool/ToolArgs.h"
+#include "app/tool/ToolCommand.h"
+#include "audio/ChannelCapture.h"
+#include "audio/SoundFilePlayer.h"
+#include "audio/WavFile.h"
+#include "platform/VirtualTimeLoop.h"
+#include "resources/MessageTable.h"
+
+namespace {
+
+constexpr char kUsage[] = "FILE OUT.wav [--rate HZ] [--watch]";
+
+int RunPlay(int argc, char** argv) {
+  ToolArgs args(argc, argv, {"rate"}, {"watch"});
+  if (!args.Error().empty()) return ToolArgs::Fail("play", args.Error(), kUsage);
+  if (args.Positional().size() != 2) return ToolArgs::Fail("play", "expected FILE and OUT.wav", kUsage);
+  const auto rate = args.Number("rate", 11025, 1000, 192000);
+  if (!rate) return ToolArgs::Fail("play", args.Error(), kUsage);
+  const std::string& file = args.Positional()[0];
+
+  // The player runs as in the station, into a channel that is never full.
+  VirtualTimeLoop loop;
+  ChannelCapture channel;
+  SoundFilePlayer player(loop, static_cast<int>(*rate));
+  if (player.Play(file, &channel, args.Has("watch")) != 0) {
+    std::fprintf(stderr, "tarnhollow-tool play: cannot open %s for reading\n", file.c_str());
+    return 1;
+  }
+  loop.Settle();  // the worker runs to its end
+  player.Stop();
+  const std::vector<int16_t> samples = channel.Samples();
+  if (samples.empty()) {
+    std::fprintf(stderr,
+                 "tarnhollow-tool play: %s gives no audio (not a WAV or MP3 file the player "
+                 "reads, damaged, or empty)\n",
+                 file.c_str());
+    return 1;
+  }
+  Status written = WriteWavFile(args.Positional()[1], static_cast<int>(*rate), samples);
+  if (!written.IsOk()) {
+    std::fprintf(stderr, "tarnhollow-tool play: %s\n",
+                 FormatMessage(written.Key(), written.Insert(1), written.Insert(2)).c_str());
+    return 1;
+  }
+  for (size_t at : channel.PauseMarks()) {
+    std::printf("%.3f\n", static_cast<double>(at) / static_cast<double>(*rate));
+  }
+  return 0;
+}
+
+const ToolCommand kCommand{"play", kUsage,
+                           "write what the announcement player plays of FILE; with --watch, "
+                           "print the time of each block marked as a natural pause",
+                           RunPlay};
+
+}  // namespace

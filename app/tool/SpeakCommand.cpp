@@ -1,0 +1,60 @@
+// tarnhollow-tool speak: what the speech client feeds into its channel for
+// a text file, and where each sentence starts.
+#include <cstdio>
+
+#include "app/tool/ToolArgs.h"
+#include "app/tool/ToolCommand.h"
+#include "audio/ChannelCapture.h"
+#include "audio/WavFile.h"
+#include "platform/VirtualTimeLoop.h"
+#include "resources/MessageTable.h"
+#include "speech/ParlerinLibrary.h"
+#include "speech/SpeechClient.h"
+
+namespace {
+
+constexpr char kUsage[] = "TEXTFILE OUT.wav [--rate HZ]";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "tarnhollow-tool speak: %s\n", message.c_str());
+  return 1;
+}
+
+int RunSpeak(int argc, char** argv) {
+  ToolArgs args(argc, argv, {"rate"});
+  if (!args.Error().empty()) return ToolArgs::Fail("speak", args.Error(), kUsage);
+  if (args.Positional().size() != 2) {
+    return ToolArgs::Fail("speak", "expected TEXTFILE and OUT.wav", kUsage);
+  }
+  const auto rate = args.Number("rate", 11025, 4000, 96000);
+  if (!rate) return ToolArgs::Fail("speak", args.Error(), kUsage);
+  const std::string& file = args.Positional()[0];
+
+  const std::string library = ParlerinLibrary::DefaultPath();
+  if (auto loaded = ParlerinLibrary::Load(library); !loaded.IsOk()) {
+    const Status& e = loaded.Error();
+    return Fail(FormatMessage(e.Key(), e.Insert(1), e.Insert(2)));
+  }
+  VirtualTimeLoop loop;
+  ChannelCapture channel;
+  SpeechClient client(loop, static_cast<int>(*rate), library);
+  if (!client.IsAvailable()) return Fail("the speech library has no voice to speak with");
+  if (client.Speak(file, &channel) != 0) return Fail("cannot open " + file + " for reading");
+  loop.Settle();  // the worker runs to its end
+  client.Stop();
+
+  Status written =
+      WriteWavFile(args.Positional()[1], static_cast<int>(*rate), channel.Samples());
+  if (!written.IsOk()) return Fail(FormatMessage(written.Key(), written.Insert(1), written.Insert(2)));
+  for (size_t at : channel.PauseMarks()) {
+    std::printf("%.3f\n", static_cast<double>(at) / static_cast<double>(*rate));
+  }
+  return 0;
+}
+
+const ToolCommand kCommand{"speak", kUsage,
+                           "write what the speech client says for TEXTFILE and print the time "
+                           "of each sentence start",
+                           RunSpeak};
+
+}  // namespace
