@@ -196,11 +196,13 @@ TEST_F(SoundFilePlayerTest, QuietSecondsAreMarkedAsNaturalPauses) {
   EXPECT_TRUE(unwatched.PauseMarks().empty());
 
   // At another rate the blocks are still whole seconds of the file: 1 s
-  // loud, 1.2 s silent, 1 s loud at 44100 Hz has its quiet seconds at 1
-  // and 2 s.
+  // of 500 Hz, 2.2 s of silence, 1 s of 500 Hz at 44100 Hz has its quiet
+  // seconds at 1 and 2 s.
   Samples resampled;
-  for (int i = 0; i < 44100; ++i) resampled.push_back(static_cast<int16_t>(i % 40 < 20 ? 9000 : -9000));
-  resampled.insert(resampled.end(), 44100 * 6 / 5, 0);
+  for (int i = 0; i < 44100; ++i) {
+    resampled.push_back(static_cast<int16_t>(9000 * std::sin(2 * M_PI * 500 * i / 44100)));
+  }
+  resampled.insert(resampled.end(), 44100 * 11 / 5, 0);
   resampled.insert(resampled.end(), resampled.begin(), resampled.begin() + 44100);
   TempPath other("quiet44.wav");
   ASSERT_TRUE(WriteMonoWav(other, 44100, resampled));
