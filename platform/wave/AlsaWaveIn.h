@@ -13,7 +13,8 @@
 // Threads: the public methods on the main thread; the recording thread
 // touches only the PCM handle, the buffer it fills, and the queues (under
 // mutex_). Reset waits for the thread to hand back the buffer it is
-// filling, at most one period.
+// filling: the read in progress ends within a period once the device
+// delivers (a new PulseAudio stream may take a second or two to begin).
 #pragma once
 
 #include <condition_variable>
