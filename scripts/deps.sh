@@ -9,7 +9,7 @@ packages=(
   libasound2-dev libasound2-plugins alsa-utils
   libfftw3-dev libsndfile1-dev libmpg123-dev libsoxr-dev libsodium-dev
   libespeak-ng-dev espeak-ng
-  pulseaudio pulseaudio-utils sox
+  pulseaudio pulseaudio-utils sox lame
   libspandsp-dev multimon-ng
   clang
   libclang-rt-14-dev
