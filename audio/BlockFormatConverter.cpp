@@ -2,8 +2,8 @@
 
 #include "audio/RateConverter.h"
 
-Result<std::unique_ptr<BlockFormatConverter>> BlockFormatConverter::Create(int from_rate,
-                                                                           int to_rate) {
+Result<std::unique_ptr<BlockFormatConverter>> BlockFormatConverter::Create(
+    int from_rate, int to_rate) {
   std::unique_ptr<RateConverter> rate;
   if (from_rate != to_rate) {
     auto made = RateConverter::Create(from_rate, to_rate);
@@ -16,12 +16,14 @@ Result<std::unique_ptr<BlockFormatConverter>> BlockFormatConverter::Create(int f
       new BlockFormatConverter(from_rate, to_rate, std::move(rate)));
 }
 
-BlockFormatConverter::BlockFormatConverter(int from, int to, std::unique_ptr<RateConverter> rate)
+BlockFormatConverter::BlockFormatConverter(int from, int to,
+                                           std::unique_ptr<RateConverter> rate)
     : from_(from), to_(to), rate_(std::move(rate)) {}
 
 BlockFormatConverter::~BlockFormatConverter() = default;
 
-void BlockFormatConverter::Convert(std::span<const int16_t> in, std::vector<int16_t>& out) {
+void BlockFormatConverter::Convert(std::span<const int16_t> in,
+                                   std::vector<int16_t>& out) {
   in_total_ += in.size();
   if (!rate_) {
     out.insert(out.end(), in.begin(), in.end());
@@ -37,7 +39,8 @@ void BlockFormatConverter::Finish(std::vector<int16_t>& out) {
   if (!rate_) return;
   // The converter holds back its filter's delay; silence pushes it out.
   // Stop at the stream's own length, so the padding is never heard.
-  const uint64_t expected = in_total_ * static_cast<uint64_t>(to_) / static_cast<uint64_t>(from_);
+  const uint64_t expected =
+      in_total_ * static_cast<uint64_t>(to_) / static_cast<uint64_t>(from_);
   const std::vector<int16_t> silence(1024, 0);
   const size_t before = out.size();
   uint64_t made = out_total_;
@@ -49,7 +52,8 @@ void BlockFormatConverter::Finish(std::vector<int16_t>& out) {
   if (made > expected) {
     const uint64_t excess = made - expected;
     const size_t fresh = out.size() - before;
-    out.resize(out.size() - static_cast<size_t>(std::min<uint64_t>(excess, fresh)));
+    out.resize(out.size() -
+               static_cast<size_t>(std::min<uint64_t>(excess, fresh)));
   }
   out_total_ = expected;
 }

@@ -19,7 +19,8 @@ class RateConverter;
 class BlockFormatConverter {
  public:
   // Fails (kConverterFailed) when libsoxr refuses the rates.
-  static Result<std::unique_ptr<BlockFormatConverter>> Create(int from_rate, int to_rate);
+  static Result<std::unique_ptr<BlockFormatConverter>> Create(int from_rate,
+                                                              int to_rate);
   ~BlockFormatConverter();
   BlockFormatConverter(const BlockFormatConverter&) = delete;
   BlockFormatConverter& operator=(const BlockFormatConverter&) = delete;

@@ -15,7 +15,8 @@
 
 class ChannelCapture final : public ChannelTarget {
  public:
-  int Write(const std::byte* data, int length, bool end_of_stream, bool notify) override;
+  int Write(const std::byte* data, int length, bool end_of_stream,
+            bool notify) override;
   void Reset() override;
 
   std::vector<int16_t> Samples() const;

@@ -26,8 +26,10 @@ class ChannelTarget {
 // Channel `channel` of `mixer`, which must outlive the target.
 class MixerChannel final : public ChannelTarget {
  public:
-  MixerChannel(OutputMixer& mixer, int channel) : mixer_(mixer), channel_(channel) {}
-  int Write(const std::byte* data, int length, bool end_of_stream, bool notify) override;
+  MixerChannel(OutputMixer& mixer, int channel)
+      : mixer_(mixer), channel_(channel) {}
+  int Write(const std::byte* data, int length, bool end_of_stream,
+            bool notify) override;
   void Reset() override;
 
  private:

@@ -5,8 +5,9 @@
 #include "audio/ChannelTarget.h"
 #include "platform/MessageLoop.h"
 
-bool WriteToChannel(ChannelTarget& target, MessageLoop& loop, std::stop_token stop,
-                    std::span<const int16_t> samples, bool notify) {
+bool WriteToChannel(ChannelTarget& target, MessageLoop& loop,
+                    std::stop_token stop, std::span<const int16_t> samples,
+                    bool notify) {
   const auto* data = reinterpret_cast<const std::byte*>(samples.data());
   size_t left = samples.size_bytes();
   while (left > 0) {

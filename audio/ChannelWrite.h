@@ -21,5 +21,6 @@ class MessageLoop;
 
 inline constexpr uint32_t kChannelFullRetryMs = 50;
 
-bool WriteToChannel(ChannelTarget& target, MessageLoop& loop, std::stop_token stop,
-                    std::span<const int16_t> samples, bool notify);
+bool WriteToChannel(ChannelTarget& target, MessageLoop& loop,
+                    std::stop_token stop, std::span<const int16_t> samples,
+                    bool notify);

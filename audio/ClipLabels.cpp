@@ -4,7 +4,8 @@
 
 namespace {
 
-std::vector<std::string_view> Split(std::string_view text, std::string_view separators) {
+std::vector<std::string_view> Split(std::string_view text,
+                                    std::string_view separators) {
   std::vector<std::string_view> parts;
   size_t at = 0;
   while (at < text.size()) {
@@ -17,7 +18,8 @@ std::vector<std::string_view> Split(std::string_view text, std::string_view sepa
 }
 
 bool ParseMs(std::string_view text, long& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
@@ -28,7 +30,8 @@ ClipMap ParseClipLabels(std::string_view text) {
   const std::vector<std::string_view> parts = Split(text, " ,\r\n");
   for (size_t i = 0; i + 2 < parts.size(); i += 3) {
     ClipSpan span;
-    if (ParseMs(parts[i + 1], span.start_ms) && ParseMs(parts[i + 2], span.end_ms)) {
+    if (ParseMs(parts[i + 1], span.start_ms) &&
+        ParseMs(parts[i + 2], span.end_ms)) {
       clips[std::string(parts[i])] = span;
     }
   }
@@ -44,7 +47,8 @@ std::vector<std::string> SplitClipWords(std::string_view text) {
 const ClipSpan* FindClip(const ClipMap& clips, std::string_view word) {
   if (auto it = clips.find(word); it != clips.end()) return &it->second;
   if (word.size() > 1 && word.back() == '.') {
-    if (auto it = clips.find(word.substr(0, word.size() - 1)); it != clips.end()) {
+    if (auto it = clips.find(word.substr(0, word.size() - 1));
+        it != clips.end()) {
       return &it->second;
     }
   }

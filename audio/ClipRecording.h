@@ -23,9 +23,9 @@ struct ClipRecording {
   // its label list. Fails with kCannotReadSoundFile (%1 `name`) when the
   // sound cannot be decoded; an empty or unusable label list is
   // kNoClipLabels.
-  static Result<std::shared_ptr<const ClipRecording>> Make(std::span<const std::byte> wave,
-                                                           std::string_view labels,
-                                                           const std::string& name);
+  static Result<std::shared_ptr<const ClipRecording>> Make(
+      std::span<const std::byte> wave, std::string_view labels,
+      const std::string& name);
 
   // The samples of `span`: from rate x start / 1000 for rate x (end -
   // start) / 1000 samples, cut at the end of the recording.

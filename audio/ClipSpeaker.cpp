@@ -20,16 +20,20 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 ClipSpeaker::~ClipSpeaker() { Stop(); }
 
 bool ClipSpeaker::Load() {
-  auto made = ClipRecording::Make(DigitRecordingWave(), DigitRecordingLabels(), "digits.wav");
+  auto made = ClipRecording::Make(DigitRecordingWave(), DigitRecordingLabels(),
+                                  "digits.wav");
   loaded_ = made.IsOk() ? *made : nullptr;
   return loaded_ != nullptr;
 }
 
-bool ClipSpeaker::Load(const std::string& wave_path, const std::string& labels_path) {
+bool ClipSpeaker::Load(const std::string& wave_path,
+                       const std::string& labels_path) {
   std::string wave, labels;
   loaded_ = nullptr;
-  if (!ReadWholeFile(wave_path, wave) || !ReadWholeFile(labels_path, labels)) return false;
-  auto made = ClipRecording::Make(std::as_bytes(std::span(wave)), labels, wave_path);
+  if (!ReadWholeFile(wave_path, wave) || !ReadWholeFile(labels_path, labels))
+    return false;
+  auto made =
+      ClipRecording::Make(std::as_bytes(std::span(wave)), labels, wave_path);
   if (made.IsOk()) loaded_ = *made;
   return loaded_ != nullptr;
 }
@@ -37,19 +41,22 @@ bool ClipSpeaker::Load(const std::string& wave_path, const std::string& labels_p
 int ClipSpeaker::Start(const std::string& text, OutputMixer* mixer, int channel,
                        int output_rate) {
   Stop();
-  mixer_channel_ = mixer ? std::make_unique<MixerChannel>(*mixer, channel) : nullptr;
+  mixer_channel_ =
+      mixer ? std::make_unique<MixerChannel>(*mixer, channel) : nullptr;
   Begin(text, mixer_channel_.get(), output_rate);
   return 1;
 }
 
-int ClipSpeaker::Start(const std::string& text, ChannelTarget* target, int output_rate) {
+int ClipSpeaker::Start(const std::string& text, ChannelTarget* target,
+                       int output_rate) {
   Stop();
   mixer_channel_.reset();
   Begin(text, target, output_rate);
   return 1;
 }
 
-void ClipSpeaker::Begin(const std::string& text, ChannelTarget* target, int output_rate) {
+void ClipSpeaker::Begin(const std::string& text, ChannelTarget* target,
+                        int output_rate) {
   text_ = text;
   target_ = target;
   output_rate_ = output_rate;

@@ -44,7 +44,8 @@ class ClipSpeaker {
   // Stops a worker in progress (it ends at once), then speaks `text` into
   // `channel` of `mixer` at `output_rate` from the loaded recording.
   // Returns 1. Without a loaded recording nothing is spoken.
-  int Start(const std::string& text, OutputMixer* mixer, int channel, int output_rate);
+  int Start(const std::string& text, OutputMixer* mixer, int channel,
+            int output_rate);
   // The same into any target (null: nowhere).
   int Start(const std::string& text, ChannelTarget* target, int output_rate);
 

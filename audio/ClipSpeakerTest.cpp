@@ -1,10 +1,9 @@
-#include "audio/ClipSpeaker.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "audio/ChannelCapture.h"
+#include "audio/ClipSpeaker.h"
 #include "audio/ReadbackText.h"
 #include "audio/SilenceWatch.h"
 #include "audio/testing/MixerFixture.h"
@@ -15,9 +14,9 @@ namespace {
 using Samples = std::vector<int16_t>;
 
 TEST(ClipLabelsTest, ListSplitsIntoTriples) {
-  const ClipMap clips =
-      ParseClipLabels("0,0,620\r\n1,620,1217\r\n0.,5777,6377\r\nx,1,2 y 3 4\r\n"
-                      "bad,12a,40\r\nneg,-5,40\r\n9.,10860,11426\r\n\r\nlast,1");
+  const ClipMap clips = ParseClipLabels(
+      "0,0,620\r\n1,620,1217\r\n0.,5777,6377\r\nx,1,2 y 3 4\r\n"
+      "bad,12a,40\r\nneg,-5,40\r\n9.,10860,11426\r\n\r\nlast,1");
   EXPECT_EQ(clips.size(), 6u);
   EXPECT_EQ(clips.at("0").end_ms, 620);
   EXPECT_EQ(clips.at("1").start_ms, 620);
@@ -38,12 +37,12 @@ TEST(ClipLabelsTest, WordsFindTheirClipsWithTheFallbackFromPeriod) {
   ClipMap clips = ParseClipLabels("1,0,10 2,10,20 4,20,30 4.,30,40 5,40,50");
   const WordCase cases[] = {
       {"4.", {"4."}},
-      {"5.", {"5"}},                      // no "5.": its stem
-      {"12.", {}},                        // neither "12." nor "12"
-      {"4;", {"4"}},                      // split off: the plain digit
+      {"5.", {"5"}},  // no "5.": its stem
+      {"12.", {}},    // neither "12." nor "12"
+      {"4;", {"4"}},  // split off: the plain digit
       {"1-2!4,5;\r\n4.", {"1", "2", "4", "5", "4."}},
       {"  1   2  ", {"1", "2"}},
-      {"4..", {"4."}},                    // one period comes off
+      {"4..", {"4."}},  // one period comes off
       {".", {}},
       {"9 one 2", {"2"}},
   };
@@ -67,7 +66,7 @@ TEST(ReadbackTextTest, DigitsAreSpacedAndGroupsEndInPeriods) {
       {"18005551212", "1 8 0 0 5 5 5 1 2 1 2."},
       {"555-1212", "5 5 5 1 2 1 2."},  // 8 characters: no group period
       {"911", "9 1 1."},
-      {"12a", "1 2"},                  // the last position is no digit
+      {"12a", "1 2"},  // the last position is no digit
       {"*5", " 5."},
       {"", ""},
   };
@@ -82,7 +81,8 @@ TEST(ReadbackTextTest, DigitsAreSpacedAndGroupsEndInPeriods) {
 // which order.
 class ClipSpeakerTest : public MixerFixture {
  protected:
-  static constexpr int16_t kLevels[] = {1024, 2048, 3072, 4096, 5120, 6144, -1024, -2048};
+  static constexpr int16_t kLevels[] = {1024, 2048, 3072,  4096,
+                                        5120, 6144, -1024, -2048};
   // Labels: "1" "2" "3" "4" "5" "5." "7" "long" (2.52 s)
   void SetUp() override {
     Samples s;
@@ -96,8 +96,10 @@ class ClipSpeakerTest : public MixerFixture {
     }
     const long start = static_cast<long>(s.size()) * 1000 / 11025;
     s.insert(s.end(), 27783, kLevels[7]);
-    labels += "long," + std::to_string(start) + "," + std::to_string(start + 2520) + "\r\n\r\n";
-    ASSERT_TRUE(WriteSoundFile(wave_, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 11025, 1, s));
+    labels += "long," + std::to_string(start) + "," +
+              std::to_string(start + 2520) + "\r\n\r\n";
+    ASSERT_TRUE(
+        WriteSoundFile(wave_, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 11025, 1, s));
     WriteBytes(labels_, labels);
     ASSERT_TRUE(speaker_.Load(wave_, labels_));
   }
@@ -189,8 +191,9 @@ TEST(BuiltInDigitsTest, EveryDigitAndItsFallingFormSpeaks) {
   VirtualTimeLoop loop;
   ClipSpeaker speaker(loop);
   ASSERT_TRUE(speaker.Load());
-  for (const char* word : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-                           "0.", "1.", "2.", "3.", "4.", "5.", "6.", "7.", "8.", "9."}) {
+  for (const char* word :
+       {"0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",
+        "0.", "1.", "2.", "3.", "4.", "5.", "6.", "7.", "8.", "9."}) {
     SCOPED_TRACE(word);
     ChannelCapture capture;
     speaker.Start(word, &capture, 8000);

@@ -14,8 +14,8 @@ class Mp3Decoder final : public SoundFileDecoder {
  public:
   // Fails (kCannotReadSoundFile, %1 `name`) when no MPEG audio frame is
   // found near the start of the file.
-  static Result<std::unique_ptr<SoundFileDecoder>> Open(ReadableFile file,
-                                                        const std::string& name);
+  static Result<std::unique_ptr<SoundFileDecoder>> Open(
+      ReadableFile file, const std::string& name);
   ~Mp3Decoder() override;
 
   int Rate() const override { return rate_; }

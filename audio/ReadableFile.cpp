@@ -28,7 +28,8 @@ int ReadableFile::Release() {
 Result<ReadableFile> ReadableFile::Open(const std::string& path) {
   // O_NONBLOCK so that opening a FIFO cannot hang; cleared again below.
   ReadableFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.IsOpen()) return Status::Failure("kCannotReadSoundFile", path, std::strerror(errno));
+  if (!file.IsOpen())
+    return Status::Failure("kCannotReadSoundFile", path, std::strerror(errno));
   struct stat st {};
   if (::fstat(file.Fd(), &st) != 0) {
     return Status::Failure("kCannotReadSoundFile", path, std::strerror(errno));

@@ -13,8 +13,8 @@ class SndfileDecoder final : public SoundFileDecoder {
  public:
   // Fails (kCannotReadSoundFile, %1 `name`) when libsndfile cannot open
   // the file or its rate or channel count makes no sense.
-  static Result<std::unique_ptr<SoundFileDecoder>> Open(ReadableFile file,
-                                                        const std::string& name);
+  static Result<std::unique_ptr<SoundFileDecoder>> Open(
+      ReadableFile file, const std::string& name);
   ~SndfileDecoder() override;
 
   int Rate() const override { return info_.samplerate; }

@@ -8,8 +8,8 @@
 #include "audio/SndfileDecoder.h"
 
 namespace {
-constexpr std::string_view kOtherExtensions[] = {".flac", ".ogg", ".oga", ".aif", ".aiff",
-                                                 ".au",   ".snd", ".caf", ".w64"};
+constexpr std::string_view kOtherExtensions[] = {
+    ".flac", ".ogg", ".oga", ".aif", ".aiff", ".au", ".snd", ".caf", ".w64"};
 
 // Whether `needle` occurs in `hay` at a position after the first character.
 bool ContainsAfterFirst(std::string_view hay, std::string_view needle) {
@@ -20,18 +20,20 @@ bool ContainsAfterFirst(std::string_view hay, std::string_view needle) {
 
 SoundKind SoundKindOfPath(std::string_view path) {
   std::string lower(path);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(
+      lower.begin(), lower.end(), lower.begin(),
+      [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (ContainsAfterFirst(lower, ".wav")) return SoundKind::kWav;
   if (ContainsAfterFirst(lower, ".mp3")) return SoundKind::kMp3;
   for (std::string_view ext : kOtherExtensions) {
-    if (lower.size() > ext.size() && lower.ends_with(ext)) return SoundKind::kOther;
+    if (lower.size() > ext.size() && lower.ends_with(ext))
+      return SoundKind::kOther;
   }
   return SoundKind::kNone;
 }
 
-Result<std::unique_ptr<SoundFileDecoder>> OpenSoundFileDecoder(ReadableFile file, SoundKind kind,
-                                                               const std::string& name) {
+Result<std::unique_ptr<SoundFileDecoder>> OpenSoundFileDecoder(
+    ReadableFile file, SoundKind kind, const std::string& name) {
   switch (kind) {
     case SoundKind::kWav:
     case SoundKind::kOther:

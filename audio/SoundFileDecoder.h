@@ -44,5 +44,5 @@ class SoundFileDecoder {
 // Starts decoding the open file as `kind` (not kNone). Fails with
 // kCannotReadSoundFile (%1 `name`, %2 the reason) when the file is not
 // of that kind or cannot be decoded at all.
-Result<std::unique_ptr<SoundFileDecoder>> OpenSoundFileDecoder(ReadableFile file, SoundKind kind,
-                                                               const std::string& name);
+Result<std::unique_ptr<SoundFileDecoder>> OpenSoundFileDecoder(
+    ReadableFile file, SoundKind kind, const std::string& name);

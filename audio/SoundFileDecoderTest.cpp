@@ -1,9 +1,8 @@
-#include "audio/SoundFileDecoder.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "audio/SoundFileDecoder.h"
 #include "audio/testing/SoundFiles.h"
 
 namespace {
@@ -38,20 +37,20 @@ struct KindCase {
 TEST(SoundFileDecoderTest, KindFollowsTheExtensionRule) {
   const KindCase cases[] = {
       {"/srv/annc/Net.wav", SoundKind::kWav},
-      {"NET.WAV", SoundKind::kWav},          // case is ignored
-      {".wav", SoundKind::kNone},            // only at the very first character
+      {"NET.WAV", SoundKind::kWav},  // case is ignored
+      {".wav", SoundKind::kNone},    // only at the very first character
       {".wavx", SoundKind::kNone},
       {"a.wav", SoundKind::kWav},
-      {"/x/.wav", SoundKind::kWav},          // after the first character: plays
-      {"take.wav.mp3", SoundKind::kWav},     // ".wav" is looked for first
+      {"/x/.wav", SoundKind::kWav},       // after the first character: plays
+      {"take.wav.mp3", SoundKind::kWav},  // ".wav" is looked for first
       {"id.Mp3", SoundKind::kMp3},
-      {"id.mp3.bak", SoundKind::kMp3},       // "contains", not "ends with"
+      {"id.mp3.bak", SoundKind::kMp3},  // "contains", not "ends with"
       {".mp3", SoundKind::kNone},
       {"bells.flac", SoundKind::kOther},
       {"bells.AIFF", SoundKind::kOther},
       {"bells.ogg", SoundKind::kOther},
       {".ogg", SoundKind::kNone},
-      {"bells.ogg.txt", SoundKind::kNone},   // the other kinds must end the path
+      {"bells.ogg.txt", SoundKind::kNone},  // the other kinds must end the path
       {"notes.txt", SoundKind::kNone},
       {"", SoundKind::kNone},
   };
@@ -70,7 +69,9 @@ struct FormatCase {
 };
 
 int16_t Same(const int16_t* f) { return f[0]; }
-int16_t EightBit(const int16_t* f) { return static_cast<int16_t>((f[0] >> 8) * 256); }
+int16_t EightBit(const int16_t* f) {
+  return static_cast<int16_t>((f[0] >> 8) * 256);
+}
 int16_t Average(const int16_t* f) {
   return static_cast<int16_t>(std::trunc((f[0] + f[1]) / 2.0));
 }
@@ -82,23 +83,29 @@ TEST(SoundFileDecoderTest, WavEncodingsDecodeToTheSamplesWritten) {
       {"32-bit mono", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 1, Same},
       {"float mono", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, Same},
       {"8-bit mono", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, EightBit},
-      {"16-bit stereo is averaged", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, Average},
+      {"16-bit stereo is averaged", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,
+       Average},
       {"FLAC mono", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, Same},
   };
   // Extremes, odd sums for the stereo average (toward zero both ways).
-  std::vector<int16_t> base = {0, 1, -1, 32767, -32768, 1234, -1233, 7, -8, 20000, -20001, 3};
+  std::vector<int16_t> base = {0,     1, -1, 32767, -32768, 1234,
+                               -1233, 7, -8, 20000, -20001, 3};
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.what);
-    TempPath path(c.format == (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) ? "f.flac" : "f.wav");
+    TempPath path(c.format == (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) ? "f.flac"
+                                                                  : "f.wav");
     std::vector<int16_t> written;
-    for (int i = 0; i < 2000; ++i) written.push_back(base[static_cast<size_t>(i) % base.size()]);
+    for (int i = 0; i < 2000; ++i)
+      written.push_back(base[static_cast<size_t>(i) % base.size()]);
     ASSERT_TRUE(WriteSoundFile(path, c.format, 16000, c.channels, written));
     const Decoded d = DecodeAll(path, SoundKindOfPath(path.str()));
     ASSERT_TRUE(d.opened);
     EXPECT_EQ(d.rate, 16000);
-    ASSERT_EQ(d.samples.size(), written.size() / static_cast<size_t>(c.channels));
+    ASSERT_EQ(d.samples.size(),
+              written.size() / static_cast<size_t>(c.channels));
     for (size_t i = 0; i < d.samples.size(); ++i) {
-      ASSERT_EQ(d.samples[i], c.expected(&written[i * static_cast<size_t>(c.channels)]))
+      ASSERT_EQ(d.samples[i],
+                c.expected(&written[i * static_cast<size_t>(c.channels)]))
           << "frame " << i;
     }
   }
@@ -108,8 +115,10 @@ TEST(SoundFileDecoderTest, ManyChannelsMixDownWithoutABufferPerChannel) {
   TempPath path("many.wav");
   const int channels = 40;
   std::vector<int16_t> written(static_cast<size_t>(channels) * 3000, 0);
-  for (size_t f = 0; f < 3000; ++f) written[f * channels + 5] = 4000;  // one channel speaks
-  ASSERT_TRUE(WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, channels, written));
+  for (size_t f = 0; f < 3000; ++f)
+    written[f * channels + 5] = 4000;  // one channel speaks
+  ASSERT_TRUE(WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000,
+                             channels, written));
   const Decoded d = DecodeAll(path, SoundKind::kWav);
   ASSERT_EQ(d.samples.size(), 3000u);
   EXPECT_EQ(d.samples[0], 100);
@@ -119,7 +128,8 @@ TEST(SoundFileDecoderTest, ManyChannelsMixDownWithoutABufferPerChannel) {
 std::string WavHeader(uint32_t data_size, uint32_t rate = 11025) {
   std::string h = "RIFF";
   auto u32 = [&h](uint32_t v) {
-    for (int i = 0; i < 4; ++i) h.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+      h.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   };
   auto u16 = [&h](uint16_t v) {
     h.push_back(static_cast<char>(v & 0xFF));
@@ -165,7 +175,8 @@ struct RefusedCase {
 
 TEST(SoundFileDecoderTest, FilesThatAreNotOfTheirKindAreRefused) {
   const RefusedCase cases[] = {
-      {"text named .wav", "notes.wav", "This is an announcement text, not audio.\n"},
+      {"text named .wav", "notes.wav",
+       "This is an announcement text, not audio.\n"},
       {"text named .mp3", "notes.mp3", std::string(4000, 'x')},
       {"empty file .wav", "zero.wav", ""},
       {"empty file .mp3", "zero.mp3", ""},
@@ -210,30 +221,38 @@ TEST(SoundFileDecoderTest, VariableBitrateKeepsItsLastSecond) {
   // vbr-44100-stereo: 1 s of tone, 1.2 s of silence, 0.8 s of noise. The
   // noise needs the largest frames, so it is lost when the frame size of
   // the first frame is taken for all.
-  const Decoded d = DecodeAll(TestDataPath("vbr-44100-stereo.mp3"), SoundKind::kMp3);
+  const Decoded d =
+      DecodeAll(TestDataPath("vbr-44100-stereo.mp3"), SoundKind::kMp3);
   ASSERT_GE(d.samples.size(), 132300u);
   int peak = 0;
-  for (size_t i = 2 * 44100 + 22050; i < 132300; ++i) peak = std::max(peak, std::abs(d.samples[i]));
+  for (size_t i = 2 * 44100 + 22050; i < 132300; ++i)
+    peak = std::max(peak, std::abs(d.samples[i]));
   EXPECT_GT(peak, 8000);
 }
 
 TEST(SoundFileDecoderTest, Id3TagIsSkippedAndTheAudioIsUnchanged) {
-  const std::string tagged = ReadBytes(TestDataPath("id3-cbr32-22050-mono.mp3"));
+  const std::string tagged =
+      ReadBytes(TestDataPath("id3-cbr32-22050-mono.mp3"));
   ASSERT_EQ(tagged.substr(0, 3), "ID3");
-  const Decoded with = DecodeAll(TestDataPath("id3-cbr32-22050-mono.mp3"), SoundKind::kMp3);
-  const Decoded without = DecodeAll(TestDataPath("cbr32-22050-mono.mp3"), SoundKind::kMp3);
+  const Decoded with =
+      DecodeAll(TestDataPath("id3-cbr32-22050-mono.mp3"), SoundKind::kMp3);
+  const Decoded without =
+      DecodeAll(TestDataPath("cbr32-22050-mono.mp3"), SoundKind::kMp3);
   ASSERT_TRUE(with.opened);
   EXPECT_EQ(with.samples, without.samples);
 }
 
 TEST(SoundFileDecoderTest, CutOffMp3GivesItsWholeFrames) {
-  const Decoded whole = DecodeAll(TestDataPath("cbr64-44100-mono.mp3"), SoundKind::kMp3);
-  const Decoded cut = DecodeAll(TestDataPath("truncated-cbr64.mp3"), SoundKind::kMp3);
+  const Decoded whole =
+      DecodeAll(TestDataPath("cbr64-44100-mono.mp3"), SoundKind::kMp3);
+  const Decoded cut =
+      DecodeAll(TestDataPath("truncated-cbr64.mp3"), SoundKind::kMp3);
   ASSERT_TRUE(cut.opened);
   // 6001 of 24449 bytes: about a quarter of the audio, none of it made up.
   EXPECT_GT(cut.samples.size(), 25000u);
   EXPECT_LT(cut.samples.size(), 36000u);
-  EXPECT_TRUE(std::equal(cut.samples.begin(), cut.samples.begin() + 20000, whole.samples.begin()));
+  EXPECT_TRUE(std::equal(cut.samples.begin(), cut.samples.begin() + 20000,
+                         whole.samples.begin()));
 }
 
 TEST(SoundFileDecoderTest, WavContentInAFileNamedMp3IsNotPlayedAsNoise) {

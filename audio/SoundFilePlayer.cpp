@@ -10,17 +10,19 @@ SoundFilePlayer::SoundFilePlayer(MessageLoop& loop, int sample_rate)
 
 SoundFilePlayer::~SoundFilePlayer() { Stop(); }
 
-int SoundFilePlayer::Play(const std::string& path, OutputMixer* mixer, int channel,
-                          bool silence_watch) {
+int SoundFilePlayer::Play(const std::string& path, OutputMixer* mixer,
+                          int channel, bool silence_watch) {
   Result<ReadableFile> file = ReadableFile::Open(path);
   if (!file.IsOk()) return -1;
   Stop();
-  mixer_channel_ = mixer ? std::make_unique<MixerChannel>(*mixer, channel) : nullptr;
+  mixer_channel_ =
+      mixer ? std::make_unique<MixerChannel>(*mixer, channel) : nullptr;
   Begin(path, std::move(*file), mixer_channel_.get(), silence_watch);
   return 0;
 }
 
-int SoundFilePlayer::Play(const std::string& path, ChannelTarget* target, bool silence_watch) {
+int SoundFilePlayer::Play(const std::string& path, ChannelTarget* target,
+                          bool silence_watch) {
   Result<ReadableFile> file = ReadableFile::Open(path);
   if (!file.IsOk()) return -1;
   Stop();
@@ -29,8 +31,8 @@ int SoundFilePlayer::Play(const std::string& path, ChannelTarget* target, bool s
   return 0;
 }
 
-void SoundFilePlayer::Begin(const std::string& path, ReadableFile file, ChannelTarget* target,
-                            bool silence_watch) {
+void SoundFilePlayer::Begin(const std::string& path, ReadableFile file,
+                            ChannelTarget* target, bool silence_watch) {
   target_ = target;
   path_ = path;
   watch_ = silence_watch;
@@ -59,7 +61,8 @@ void SoundFilePlayer::Run(std::stop_token stop) {
   playing_ = false;
 }
 
-bool SoundFilePlayer::PlayFile(std::stop_token stop, SoundFileDecoder& decoder) {
+bool SoundFilePlayer::PlayFile(std::stop_token stop,
+                               SoundFileDecoder& decoder) {
   auto converter = BlockFormatConverter::Create(decoder.Rate(), rate_);
   if (!converter.IsOk()) return true;  // nothing can be played
   // One second of the file per read. The converter gives its first second
@@ -81,19 +84,22 @@ bool SoundFilePlayer::PlayFile(std::stop_token stop, SoundFileDecoder& decoder) 
       (*converter)->Finish(converted);
     }
     size_t used = 0;
-    while (converted.size() - used >= out_second || (!more && used < converted.size())) {
+    while (converted.size() - used >= out_second ||
+           (!more && used < converted.size())) {
       const size_t n = std::min(out_second, converted.size() - used);
       block.assign(converted.begin() + static_cast<long>(used),
                    converted.begin() + static_cast<long>(used + n));
       used += n;
       if (!Deliver(stop, block)) return false;
     }
-    converted.erase(converted.begin(), converted.begin() + static_cast<long>(used));
+    converted.erase(converted.begin(),
+                    converted.begin() + static_cast<long>(used));
     if (!more) return true;
   }
 }
 
-bool SoundFilePlayer::Deliver(std::stop_token stop, std::vector<int16_t>& samples) {
+bool SoundFilePlayer::Deliver(std::stop_token stop,
+                              std::vector<int16_t>& samples) {
   if (samples.empty()) return true;
   const bool mark = watch_ && silence_.Add(samples, rate_);
   if (agc_) agc_state_.Process(samples, loop_.Tick());

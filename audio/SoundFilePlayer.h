@@ -51,7 +51,8 @@ class SoundFilePlayer {
   // `mixer` (null: decode, play nowhere, write no end mark). Returns 0
   // when the worker has started, -1 when the path cannot be opened for
   // reading as a regular file (nothing else changes then).
-  int Play(const std::string& path, OutputMixer* mixer, int channel, bool silence_watch);
+  int Play(const std::string& path, OutputMixer* mixer, int channel,
+           bool silence_watch);
   // The same into any target (null: nowhere).
   int Play(const std::string& path, ChannelTarget* target, bool silence_watch);
 
@@ -85,7 +86,7 @@ class SoundFilePlayer {
   std::unique_ptr<MixerChannel> mixer_channel_;
   ChannelTarget* target_ = nullptr;
   bool watch_ = false;
-  int rate_ = 0;   // the rate of this playback
+  int rate_ = 0;  // the rate of this playback
   bool agc_ = false;
 
   // The worker's own.

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = base + extension;
     {
       std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+      out.write(reinterpret_cast<const char*>(data),
+                static_cast<std::streamsize>(size));
     }
     VirtualTimeLoop loop;
     ChannelCapture capture;

@@ -1,11 +1,10 @@
-#include "audio/SoundFilePlayer.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "audio/ChannelCapture.h"
+#include "audio/SoundFilePlayer.h"
 #include "audio/testing/MixerFixture.h"
 #include "audio/testing/SoundFiles.h"
 
@@ -15,22 +14,25 @@ using Samples = std::vector<int16_t>;
 
 // The played samples from the first non-zero one to the last non-zero one.
 Samples Heard(const Samples& played) {
-  auto first = std::find_if(played.begin(), played.end(), [](int16_t s) { return s != 0; });
-  auto last = std::find_if(played.rbegin(), played.rend(), [](int16_t s) { return s != 0; });
+  auto first = std::find_if(played.begin(), played.end(),
+                            [](int16_t s) { return s != 0; });
+  auto last = std::find_if(played.rbegin(), played.rend(),
+                           [](int16_t s) { return s != 0; });
   if (first == played.end()) return {};
   return Samples(first, last.base());
 }
 
 bool AllZero(const Samples& s, size_t from) {
-  return std::all_of(s.begin() + static_cast<long>(std::min(from, s.size())), s.end(),
-                     [](int16_t v) { return v == 0; });
+  return std::all_of(s.begin() + static_cast<long>(std::min(from, s.size())),
+                     s.end(), [](int16_t v) { return v == 0; });
 }
 
 class SoundFilePlayerTest : public MixerFixture {
  protected:
   // Runs the loop until the player has ended and its end mark was seen.
   void PlayOut(uint64_t limit_ms = 60000) {
-    for (uint64_t t = 0; t < limit_ms && player_.IsPlaying(); t += 100) loop_.RunFor(100);
+    for (uint64_t t = 0; t < limit_ms && player_.IsPlaying(); t += 100)
+      loop_.RunFor(100);
     loop_.RunFor(1000);
   }
 
@@ -40,7 +42,8 @@ class SoundFilePlayerTest : public MixerFixture {
 TEST_F(SoundFilePlayerTest, WavAtTheStationRateReachesTheDeviceUnchanged) {
   OpenMixer(3);
   TempPath path("ramp.wav");
-  const Samples file = NonZeroRamp(27000);  // 2.45 s: two whole reads and a part
+  const Samples file =
+      NonZeroRamp(27000);  // 2.45 s: two whole reads and a part
   ASSERT_TRUE(WriteMonoWav(path, kRate, file));
   ASSERT_EQ(player_.Play(path, &mixer_, kAnncChannel, false), 0);
   EXPECT_TRUE(player_.IsPlaying());
@@ -58,7 +61,8 @@ struct RateCase {
   int format;
 };
 
-TEST_F(SoundFilePlayerTest, OtherRatesAndLayoutsArriveAtTheStationRateWithTheirLength) {
+TEST_F(SoundFilePlayerTest,
+       OtherRatesAndLayoutsArriveAtTheStationRateWithTheirLength) {
   const RateCase cases[] = {
       {"8000 Hz", 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
       {"22050 Hz 8-bit", 22050, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
@@ -72,7 +76,8 @@ TEST_F(SoundFilePlayerTest, OtherRatesAndLayoutsArriveAtTheStationRateWithTheirL
     const size_t frames = static_cast<size_t>(c.rate) * 5 / 2;
     Samples s;
     for (size_t i = 0; i < frames; ++i) {
-      const int16_t v = static_cast<int16_t>(8192 * std::sin(2 * M_PI * 500 * i / c.rate));
+      const int16_t v =
+          static_cast<int16_t>(8192 * std::sin(2 * M_PI * 500 * i / c.rate));
       for (int ch = 0; ch < c.channels; ++ch) s.push_back(v);
     }
     TempPath path("rate.wav");
@@ -88,13 +93,17 @@ TEST_F(SoundFilePlayerTest, OtherRatesAndLayoutsArriveAtTheStationRateWithTheirL
     ASSERT_NE(f, nullptr);
     sf_close(f);
     EXPECT_GE(static_cast<size_t>(info.frames), frames);
-    EXPECT_EQ(out.size(), static_cast<size_t>(info.frames) * kRate / static_cast<size_t>(c.rate));
+    EXPECT_EQ(out.size(), static_cast<size_t>(info.frames) * kRate /
+                              static_cast<size_t>(c.rate));
     EXPECT_EQ(capture.EndMarks(), 1);
     // Still 500 Hz: 1000 sign changes a second, away from the edges.
     int changes = 0;
-    for (size_t i = kRate / 2 + 1; i < kRate * 3 / 2; ++i) changes += (out[i - 1] < 0) != (out[i] < 0);
+    for (size_t i = kRate / 2 + 1; i < kRate * 3 / 2; ++i)
+      changes += (out[i - 1] < 0) != (out[i] < 0);
     EXPECT_NEAR(changes, 1000, 4);
-    EXPECT_NEAR(BlockPeak(Samples(out.begin() + kRate / 2, out.begin() + kRate * 2)), 8192, 300);
+    EXPECT_NEAR(
+        BlockPeak(Samples(out.begin() + kRate / 2, out.begin() + kRate * 2)),
+        8192, 300);
   }
 }
 
@@ -116,7 +125,8 @@ TEST_F(SoundFilePlayerTest, Mp3FilesPlayWholeAtTheStationRate) {
   }
 }
 
-TEST_F(SoundFilePlayerTest, UnreadablePathReturnsMinusOneAndLeavesPlaybackAlone) {
+TEST_F(SoundFilePlayerTest,
+       UnreadablePathReturnsMinusOneAndLeavesPlaybackAlone) {
   OpenMixer(3);
   TempPath path("long.wav");
   ASSERT_TRUE(WriteMonoWav(path, kRate, NonZeroRamp(5 * kRate)));
@@ -124,7 +134,8 @@ TEST_F(SoundFilePlayerTest, UnreadablePathReturnsMinusOneAndLeavesPlaybackAlone)
   loop_.RunFor(500);
   TempPath folder("folder.wav");
   std::filesystem::create_directory(folder.str());
-  EXPECT_EQ(player_.Play("/nonexistent/annc.wav", &mixer_, kAnncChannel, false), -1);
+  EXPECT_EQ(player_.Play("/nonexistent/annc.wav", &mixer_, kAnncChannel, false),
+            -1);
   EXPECT_EQ(player_.Play(folder, &mixer_, kAnncChannel, false), -1);
   EXPECT_TRUE(player_.IsPlaying());
   PlayOut();
@@ -139,16 +150,18 @@ struct DamagedCase {
 };
 
 TEST_F(SoundFilePlayerTest, DamagedOrUnknownFilesEndAtOnceWithTheEndMark) {
-  const std::string riff_empty_data =
-      std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x11\x2B\0\0\x22\x56\0\0\x02\0\x10\0data\0\0\0\0",
-                  44);
+  const std::string riff_empty_data = std::string(
+      "RIFF\x24\0\0\0WAVEfmt "
+      "\x10\0\0\0\x01\0\x01\0\x11\x2B\0\0\x22\x56\0\0\x02\0\x10\0data\0\0\0\0",
+      44);
   const DamagedCase cases[] = {
       {"a text file named .wav", "text.wav", "Net tonight at eight.\n"},
       {"a WAV whose data chunk is empty", "empty.wav", riff_empty_data},
       {"an empty file", "nothing.mp3", ""},
       {"a text file named .mp3", "text.mp3", std::string(3000, 'a')},
       {"an unknown extension", "ramp.raw", std::string(4000, '\x40')},
-      {"a path whose only .wav is its first character", ".wav", std::string(4000, '\x40')},
+      {"a path whose only .wav is its first character", ".wav",
+       std::string(4000, '\x40')},
   };
   OpenMixer(3);
   for (const DamagedCase& c : cases) {
@@ -168,7 +181,9 @@ TEST_F(SoundFilePlayerTest, DamagedOrUnknownFilesEndAtOnceWithTheEndMark) {
 
 TEST_F(SoundFilePlayerTest, CutOffMp3PlaysWhatIsThereAndEnds) {
   OpenMixer(3);
-  ASSERT_EQ(player_.Play(TestDataPath("truncated-cbr64.mp3"), &mixer_, kAnncChannel, false), 0);
+  ASSERT_EQ(player_.Play(TestDataPath("truncated-cbr64.mp3"), &mixer_,
+                         kAnncChannel, false),
+            0);
   PlayOut();
   EXPECT_EQ(CountMessages(WM_CHANNEL_DONE, kAnncChannel), 1);
   const size_t heard = Heard(Played()).size();
@@ -181,7 +196,8 @@ TEST_F(SoundFilePlayerTest, QuietSecondsAreMarkedAsNaturalPauses) {
   // silent, loud. A block below 2048 after any other block is marked.
   Samples file;
   for (int16_t peak : {12000, 2047, 2048, 0, 12000}) {
-    for (int i = 0; i < kRate; ++i) file.push_back(static_cast<int16_t>(i % 2 ? peak : -peak / 2));
+    for (int i = 0; i < kRate; ++i)
+      file.push_back(static_cast<int16_t>(i % 2 ? peak : -peak / 2));
   }
   TempPath path("quiet.wav");
   ASSERT_TRUE(WriteMonoWav(path, kRate, file));
@@ -189,7 +205,8 @@ TEST_F(SoundFilePlayerTest, QuietSecondsAreMarkedAsNaturalPauses) {
   ChannelCapture capture;
   ASSERT_EQ(player_.Play(path, &capture, true), 0);
   loop_.RunFor(100);
-  EXPECT_EQ(capture.PauseMarks(), (std::vector<size_t>{1u * kRate, 3u * kRate}));
+  EXPECT_EQ(capture.PauseMarks(),
+            (std::vector<size_t>{1u * kRate, 3u * kRate}));
   ChannelCapture unwatched;
   ASSERT_EQ(player_.Play(path, &unwatched, false), 0);
   loop_.RunFor(100);
@@ -200,16 +217,19 @@ TEST_F(SoundFilePlayerTest, QuietSecondsAreMarkedAsNaturalPauses) {
   // seconds at 1 and 2 s.
   Samples resampled;
   for (int i = 0; i < 44100; ++i) {
-    resampled.push_back(static_cast<int16_t>(9000 * std::sin(2 * M_PI * 500 * i / 44100)));
+    resampled.push_back(
+        static_cast<int16_t>(9000 * std::sin(2 * M_PI * 500 * i / 44100)));
   }
   resampled.insert(resampled.end(), 44100 * 11 / 5, 0);
-  resampled.insert(resampled.end(), resampled.begin(), resampled.begin() + 44100);
+  resampled.insert(resampled.end(), resampled.begin(),
+                   resampled.begin() + 44100);
   TempPath other("quiet44.wav");
   ASSERT_TRUE(WriteMonoWav(other, 44100, resampled));
   ChannelCapture converted;
   ASSERT_EQ(player_.Play(other, &converted, true), 0);
   loop_.RunFor(100);
-  EXPECT_EQ(converted.PauseMarks(), (std::vector<size_t>{1u * kRate, 2u * kRate}));
+  EXPECT_EQ(converted.PauseMarks(),
+            (std::vector<size_t>{1u * kRate, 2u * kRate}));
 
   // Through the mixer each mark is one WM_AUDIO_PAUSE, although the
   // marked second meets a full channel many times.
@@ -219,7 +239,8 @@ TEST_F(SoundFilePlayerTest, QuietSecondsAreMarkedAsNaturalPauses) {
   EXPECT_EQ(CountMessages(WM_AUDIO_PAUSE, 0), 2);
 }
 
-TEST_F(SoundFilePlayerTest, PauseHoldsBetweenBlocksAndResumeGoesOnWhereItStopped) {
+TEST_F(SoundFilePlayerTest,
+       PauseHoldsBetweenBlocksAndResumeGoesOnWhereItStopped) {
   OpenMixer(3);
   TempPath path("ramp.wav");
   const Samples file = NonZeroRamp(6 * kRate);
@@ -300,7 +321,8 @@ TEST_F(SoundFilePlayerTest, PlayWhilePlayingCutsTheFirstFileOff) {
 TEST_F(SoundFilePlayerTest, AnnouncementAgcLevelsBeforeTheChannel) {
   TempPath path("soft.wav");
   Samples file;
-  for (int i = 0; i < kRate; ++i) file.push_back(static_cast<int16_t>(i % 3 == 0 ? 1000 : -999));
+  for (int i = 0; i < kRate; ++i)
+    file.push_back(static_cast<int16_t>(i % 3 == 0 ? 1000 : -999));
   ASSERT_TRUE(WriteMonoWav(path, kRate, file));
   player_.SetAgc(true);
   ChannelCapture capture;

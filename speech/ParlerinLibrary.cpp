@@ -28,7 +28,8 @@ std::string ParlerinLibrary::DefaultPath() {
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (n > 0) {
     const std::filesystem::path beside =
-        std::filesystem::path(std::string(self, static_cast<size_t>(n))).parent_path() /
+        std::filesystem::path(std::string(self, static_cast<size_t>(n)))
+            .parent_path() /
         PARLERIN_LIBRARY_FILE;
     std::error_code error;
     if (std::filesystem::is_regular_file(beside, error)) return beside.string();
@@ -37,21 +38,26 @@ std::string ParlerinLibrary::DefaultPath() {
 }
 
 ParlerinLibrary::ParlerinLibrary(void* handle) : handle_(handle) {
-  set_callback_and_format = Find<ParlerinSetCallbackAndFormatFn>(handle, "SetCallbackAndFormat");
+  set_callback_and_format =
+      Find<ParlerinSetCallbackAndFormatFn>(handle, "SetCallbackAndFormat");
   talk_create = Find<ParlerinTalkCreateFn>(handle, "ParlerinTalkCreate");
   talk_release = Find<ParlerinTalkReleaseFn>(handle, "ParlerinTalkRelease");
   talk_set_voice = Find<ParlerinTalkSetVoiceFn>(handle, "ParlerinTalkSetVoice");
   talk_say = Find<ParlerinTalkSayFn>(handle, "ParlerinTalkSay");
-  voice_available = Find<ParlerinVoiceAvailableFn>(handle, "ParlerinVoiceAvailable");
+  voice_available =
+      Find<ParlerinVoiceAvailableFn>(handle, "ParlerinVoiceAvailable");
 }
 
-ParlerinLibrary::ParlerinLibrary(ParlerinLibrary&& other) noexcept { *this = std::move(other); }
+ParlerinLibrary::ParlerinLibrary(ParlerinLibrary&& other) noexcept {
+  *this = std::move(other);
+}
 
 ParlerinLibrary& ParlerinLibrary::operator=(ParlerinLibrary&& other) noexcept {
   if (this != &other) {
     if (handle_) dlclose(handle_);
     handle_ = std::exchange(other.handle_, nullptr);
-    set_callback_and_format = std::exchange(other.set_callback_and_format, nullptr);
+    set_callback_and_format =
+        std::exchange(other.set_callback_and_format, nullptr);
     talk_create = std::exchange(other.talk_create, nullptr);
     talk_release = std::exchange(other.talk_release, nullptr);
     talk_set_voice = std::exchange(other.talk_set_voice, nullptr);

@@ -29,16 +29,19 @@ ParlerinWaveFormat BlockFormat(int rate) {
 
 }  // namespace
 
-SpeechClient::SpeechClient(MessageLoop& loop, int sample_rate, std::string library)
+SpeechClient::SpeechClient(MessageLoop& loop, int sample_rate,
+                           std::string library)
     : loop_(loop), library_(std::move(library)), sample_rate_(sample_rate) {}
 
 SpeechClient::~SpeechClient() { Stop(); }
 
-int SpeechClient::Speak(const std::string& path, OutputMixer* mixer, int channel) {
+int SpeechClient::Speak(const std::string& path, OutputMixer* mixer,
+                        int channel) {
   Result<ReadableFile> file = ReadableFile::Open(path);
   if (!file.IsOk()) return -1;
   Stop();
-  mixer_channel_ = mixer ? std::make_unique<MixerChannel>(*mixer, channel) : nullptr;
+  mixer_channel_ =
+      mixer ? std::make_unique<MixerChannel>(*mixer, channel) : nullptr;
   Begin(std::move(*file), mixer_channel_.get());
   return 0;
 }
@@ -72,7 +75,8 @@ void SpeechClient::Stop() {
 bool SpeechClient::IsAvailable() const {
   auto library = ParlerinLibrary::Load(library_);
   if (!library.IsOk()) return false;
-  if (library->voice_available) return library->voice_available(voice_.c_str()) == 1;
+  if (library->voice_available)
+    return library->voice_available(voice_.c_str()) == 1;
   if (!library->talk_create || !library->talk_release) return false;
   ParlerinTalk* talk = library->talk_create();
   if (!talk) return false;
@@ -98,7 +102,8 @@ void SpeechClient::SayText(const std::string& text) {
     if (ParlerinTalk* talk = library->talk_create()) {
       // Every failure (no such voice, no engine) ends the same way.
       if (!library->talk_set_voice ||
-          library->talk_set_voice(talk, speaking_voice_.c_str()) == PARLERIN_OK) {
+          library->talk_set_voice(talk, speaking_voice_.c_str()) ==
+              PARLERIN_OK) {
         library->talk_say(talk, text.c_str());
       }
       library->talk_release(talk);
@@ -111,7 +116,8 @@ int32_t SpeechClient::OnSpeech(void* context, int32_t message, const void* data,
                                uint32_t length) {
   auto* self = static_cast<SpeechClient*>(context);
   if (self->stop_.stop_requested()) return 0;
-  if (message == PARLERIN_MSG_AUDIO) return self->DeliverAudio(data, length) ? 1 : 0;
+  if (message == PARLERIN_MSG_AUDIO)
+    return self->DeliverAudio(data, length) ? 1 : 0;
   if (message == PARLERIN_MSG_SENTENCE && self->target_) {
     self->target_->Write(nullptr, 0, false, true);
   }

@@ -77,7 +77,8 @@ class SpeechClient {
  private:
   // REQUIRES: no worker runs.
   void Begin(ReadableFile file, ChannelTarget* target);
-  static int32_t OnSpeech(void* context, int32_t message, const void* data, uint32_t length);
+  static int32_t OnSpeech(void* context, int32_t message, const void* data,
+                          uint32_t length);
   void Run(std::stop_token stop);
   void SayText(const std::string& text);
   // False when stopped: the library is to stop rendering.

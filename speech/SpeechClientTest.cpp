@@ -1,5 +1,3 @@
-#include "speech/SpeechClient.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,17 +6,20 @@
 #include "audio/ChannelCapture.h"
 #include "audio/testing/MixerFixture.h"
 #include "audio/testing/SoundFiles.h"
+#include "speech/SpeechClient.h"
 
 namespace {
 
 using Samples = std::vector<int16_t>;
 
 constexpr char kThreeSentences[] =
-    "The net starts at eight. Please check in with your call sign. Seventy three.";
+    "The net starts at eight. Please check in with your call sign. Seventy "
+    "three.";
 
 Samples NonZero(const Samples& s) {
   Samples out;
-  std::copy_if(s.begin(), s.end(), std::back_inserter(out), [](int16_t v) { return v != 0; });
+  std::copy_if(s.begin(), s.end(), std::back_inserter(out),
+               [](int16_t v) { return v != 0; });
   return out;
 }
 
@@ -27,7 +28,8 @@ class SpeechClientTest : public MixerFixture {
   SpeechClientTest() { WriteBytes(text_, kThreeSentences); }
 
   void SpeakOut(SpeechClient& client, uint64_t limit_ms = 120000) {
-    for (uint64_t t = 0; t < limit_ms && client.IsSpeaking(); t += 100) loop_.RunFor(100);
+    for (uint64_t t = 0; t < limit_ms && client.IsSpeaking(); t += 100)
+      loop_.RunFor(100);
     loop_.RunFor(1000);
   }
 
@@ -106,8 +108,8 @@ TEST_F(SpeechClientTest, StopEmptiesTheChannelAndNoMoreOfTheTextIsHeard) {
   const size_t stopped_at = Played().size();
   loop_.RunFor(5000);
   const Samples played = Played();
-  EXPECT_TRUE(std::all_of(played.begin() + static_cast<long>(stopped_at), played.end(),
-                          [](int16_t s) { return s == 0; }));
+  EXPECT_TRUE(std::all_of(played.begin() + static_cast<long>(stopped_at),
+                          played.end(), [](int16_t s) { return s == 0; }));
   EXPECT_GE(CountMessages(WM_CHANNEL_DONE, kAnncChannel), 1);
 }
 
@@ -128,15 +130,15 @@ TEST_F(SpeechClientTest, PauseHoldsTheRenderingAndResumeGoesOnWhereItStopped) {
   loop_.RunFor(10000);
   EXPECT_TRUE(client_.IsSpeaking());
   const Samples during = Played();
-  EXPECT_TRUE(std::all_of(during.begin() + static_cast<long>(held_at), during.end(),
-                          [](int16_t s) { return s == 0; }));
+  EXPECT_TRUE(std::all_of(during.begin() + static_cast<long>(held_at),
+                          during.end(), [](int16_t s) { return s == 0; }));
   client_.Resume();
   SpeakOut(client_);
   // The rest of the text, neither again from its start nor cut short. (The
   // engine's rendering of one text differs by a few samples between runs.)
   EXPECT_GT(before, straight / 5);
-  EXPECT_NEAR(static_cast<double>(NonZero(Played()).size()), static_cast<double>(straight),
-              straight * 0.02);
+  EXPECT_NEAR(static_cast<double>(NonZero(Played()).size()),
+              static_cast<double>(straight), straight * 0.02);
   EXPECT_EQ(CountMessages(WM_AUDIO_PAUSE, 0), 3);
   EXPECT_EQ(CountMessages(WM_CHANNEL_DONE, kAnncChannel), 1);
 }

@@ -16,8 +16,10 @@ constexpr char kUsage[] = "FILE OUT.wav [--rate HZ] [--watch]";
 
 int RunPlay(int argc, char** argv) {
   ToolArgs args(argc, argv, {"rate"}, {"watch"});
-  if (!args.Error().empty()) return ToolArgs::Fail("play", args.Error(), kUsage);
-  if (args.Positional().size() != 2) return ToolArgs::Fail("play", "expected FILE and OUT.wav", kUsage);
+  if (!args.Error().empty())
+    return ToolArgs::Fail("play", args.Error(), kUsage);
+  if (args.Positional().size() != 2)
+    return ToolArgs::Fail("play", "expected FILE and OUT.wav", kUsage);
   const auto rate = args.Number("rate", 11025, 1000, 192000);
   if (!rate) return ToolArgs::Fail("play", args.Error(), kUsage);
   const std::string& file = args.Positional()[0];
@@ -27,7 +29,8 @@ int RunPlay(int argc, char** argv) {
   ChannelCapture channel;
   SoundFilePlayer player(loop, static_cast<int>(*rate));
   if (player.Play(file, &channel, args.Has("watch")) != 0) {
-    std::fprintf(stderr, "tarnhollow-tool play: cannot open %s for reading\n", file.c_str());
+    std::fprintf(stderr, "tarnhollow-tool play: cannot open %s for reading\n",
+                 file.c_str());
     return 1;
   }
   loop.Settle();  // the worker runs to its end
@@ -35,15 +38,19 @@ int RunPlay(int argc, char** argv) {
   const std::vector<int16_t> samples = channel.Samples();
   if (samples.empty()) {
     std::fprintf(stderr,
-                 "tarnhollow-tool play: %s gives no audio (not a WAV or MP3 file the player "
+                 "tarnhollow-tool play: %s gives no audio (not a WAV or MP3 "
+                 "file the player "
                  "reads, damaged, or empty)\n",
                  file.c_str());
     return 1;
   }
-  Status written = WriteWavFile(args.Positional()[1], static_cast<int>(*rate), samples);
+  Status written =
+      WriteWavFile(args.Positional()[1], static_cast<int>(*rate), samples);
   if (!written.IsOk()) {
-    std::fprintf(stderr, "tarnhollow-tool play: %s\n",
-                 FormatMessage(written.Key(), written.Insert(1), written.Insert(2)).c_str());
+    std::fprintf(
+        stderr, "tarnhollow-tool play: %s\n",
+        FormatMessage(written.Key(), written.Insert(1), written.Insert(2))
+            .c_str());
     return 1;
   }
   for (size_t at : channel.PauseMarks()) {
@@ -52,9 +59,10 @@ int RunPlay(int argc, char** argv) {
   return 0;
 }
 
-const ToolCommand kCommand{"play", kUsage,
-                           "write what the announcement player plays of FILE; with --watch, "
-                           "print the time of each block marked as a natural pause",
-                           RunPlay};
+const ToolCommand kCommand{
+    "play", kUsage,
+    "write what the announcement player plays of FILE; with --watch, "
+    "print the time of each block marked as a natural pause",
+    RunPlay};
 
 }  // namespace

@@ -24,34 +24,42 @@ int Fail(const std::string& message) {
 
 int RunReadback(int argc, char** argv) {
   ToolArgs args(argc, argv, {"rate"});
-  if (!args.Error().empty()) return ToolArgs::Fail("readback", args.Error(), kUsage);
+  if (!args.Error().empty())
+    return ToolArgs::Fail("readback", args.Error(), kUsage);
   if (args.Positional().size() != 2) {
     return ToolArgs::Fail("readback", "expected NUMBER and OUT.wav", kUsage);
   }
   const auto rate = args.Number("rate", 11025, 1000, 192000);
   if (!rate) return ToolArgs::Fail("readback", args.Error(), kUsage);
   const std::string& number = args.Positional()[0];
-  if (std::none_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); })) {
-    return ToolArgs::Fail("readback", "NUMBER has no digits: \"" + number + "\"", kUsage);
+  if (std::none_of(number.begin(), number.end(),
+                   [](unsigned char c) { return std::isdigit(c); })) {
+    return ToolArgs::Fail("readback",
+                          "NUMBER has no digits: \"" + number + "\"", kUsage);
   }
 
   VirtualTimeLoop loop;
   ChannelCapture channel;
   ClipSpeaker speaker(loop);
-  if (!speaker.Load()) return Fail("the built-in digit recording cannot be read");
+  if (!speaker.Load())
+    return Fail("the built-in digit recording cannot be read");
   const std::string text = ReadbackText(number);
   speaker.Start(text, &channel, static_cast<int>(*rate));
   loop.Settle();  // the worker runs to its end
   speaker.Stop();
 
-  Status written = WriteWavFile(args.Positional()[1], static_cast<int>(*rate), channel.Samples());
-  if (!written.IsOk()) return Fail(FormatMessage(written.Key(), written.Insert(1), written.Insert(2)));
+  Status written = WriteWavFile(args.Positional()[1], static_cast<int>(*rate),
+                                channel.Samples());
+  if (!written.IsOk())
+    return Fail(
+        FormatMessage(written.Key(), written.Insert(1), written.Insert(2)));
   std::printf("%s\n", text.c_str());
   return 0;
 }
 
-const ToolCommand kCommand{"readback", kUsage,
-                           "write the read-back of a dialled telephone NUMBER and print its text",
-                           RunReadback};
+const ToolCommand kCommand{
+    "readback", kUsage,
+    "write the read-back of a dialled telephone NUMBER and print its text",
+    RunReadback};
 
 }  // namespace

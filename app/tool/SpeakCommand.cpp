@@ -22,7 +22,8 @@ int Fail(const std::string& message) {
 
 int RunSpeak(int argc, char** argv) {
   ToolArgs args(argc, argv, {"rate"});
-  if (!args.Error().empty()) return ToolArgs::Fail("speak", args.Error(), kUsage);
+  if (!args.Error().empty())
+    return ToolArgs::Fail("speak", args.Error(), kUsage);
   if (args.Positional().size() != 2) {
     return ToolArgs::Fail("speak", "expected TEXTFILE and OUT.wav", kUsage);
   }
@@ -38,23 +39,28 @@ int RunSpeak(int argc, char** argv) {
   VirtualTimeLoop loop;
   ChannelCapture channel;
   SpeechClient client(loop, static_cast<int>(*rate), library);
-  if (!client.IsAvailable()) return Fail("the speech library has no voice to speak with");
-  if (client.Speak(file, &channel) != 0) return Fail("cannot open " + file + " for reading");
+  if (!client.IsAvailable())
+    return Fail("the speech library has no voice to speak with");
+  if (client.Speak(file, &channel) != 0)
+    return Fail("cannot open " + file + " for reading");
   loop.Settle();  // the worker runs to its end
   client.Stop();
 
-  Status written =
-      WriteWavFile(args.Positional()[1], static_cast<int>(*rate), channel.Samples());
-  if (!written.IsOk()) return Fail(FormatMessage(written.Key(), written.Insert(1), written.Insert(2)));
+  Status written = WriteWavFile(args.Positional()[1], static_cast<int>(*rate),
+                                channel.Samples());
+  if (!written.IsOk())
+    return Fail(
+        FormatMessage(written.Key(), written.Insert(1), written.Insert(2)));
   for (size_t at : channel.PauseMarks()) {
     std::printf("%.3f\n", static_cast<double>(at) / static_cast<double>(*rate));
   }
   return 0;
 }
 
-const ToolCommand kCommand{"speak", kUsage,
-                           "write what the speech client says for TEXTFILE and print the time "
-                           "of each sentence start",
-                           RunSpeak};
+const ToolCommand kCommand{
+    "speak", kUsage,
+    "write what the speech client says for TEXTFILE and print the time "
+    "of each sentence start",
+    RunSpeak};
 
 }  // namespace

@@ -21,8 +21,8 @@ class TempPath {
   explicit TempPath(const std::string& name) {
     static std::atomic<int> serial{0};
     path_ = (std::filesystem::temp_directory_path() /
-             ("bw-players-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" +
-              name))
+             ("bw-players-" + std::to_string(::getpid()) + "-" +
+              std::to_string(serial++) + "-" + name))
                 .string();
   }
   ~TempPath() { std::filesystem::remove_all(path_); }
@@ -37,8 +37,8 @@ class TempPath {
 
 // Writes interleaved 16-bit `samples` with libsndfile; `format` is an
 // SF_FORMAT_... container and encoding. False when libsndfile refuses.
-inline bool WriteSoundFile(const std::string& path, int format, int rate, int channels,
-                           const std::vector<int16_t>& samples) {
+inline bool WriteSoundFile(const std::string& path, int format, int rate,
+                           int channels, const std::vector<int16_t>& samples) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;
@@ -61,8 +61,10 @@ inline bool WriteSoundFile(const std::string& path, int format, int rate, int ch
   return ok;
 }
 
-inline bool WriteMonoWav(const std::string& path, int rate, const std::vector<int16_t>& samples) {
-  return WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1, samples);
+inline bool WriteMonoWav(const std::string& path, int rate,
+                         const std::vector<int16_t>& samples) {
+  return WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1,
+                        samples);
 }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -84,6 +86,7 @@ inline std::string TestDataPath(const std::string& name) {
 // loss, repetition or reordering shows.
 inline std::vector<int16_t> NonZeroRamp(size_t count, int16_t base = 1) {
   std::vector<int16_t> s(count);
-  for (size_t i = 0; i < count; ++i) s[i] = static_cast<int16_t>(base + static_cast<int>(i % 20000));
+  for (size_t i = 0; i < count; ++i)
+    s[i] = static_cast<int16_t>(base + static_cast<int>(i % 20000));
   return s;
 }
