@@ -8,6 +8,11 @@
 #include "audio/testing/SoundFiles.h"
 #include "speech/SpeechClient.h"
 
+// The build passes the library it made; without it, the loader's search.
+#ifndef PARLERIN_LIBRARY_PATH
+#define PARLERIN_LIBRARY_PATH "libparlerin.so"
+#endif
+
 namespace {
 
 using Samples = std::vector<int16_t>;
