@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The tool's sub-commands as a station owner runs them, chained where one
+# makes another's input: CW and tones played back through the announcement
+# player, a touch-tone file through the decoder, speech and read-back.
+set -euo pipefail
+tool=${1:?usage: tool-smoke-test.sh TARNHOLLOW-TOOL}
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+export HOME=$dir XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data
+fail() { echo "FAIL: $*" >&2; exit 1; }
+samples() { soxi -s "$1"; }
+
+"$tool" cw "E E" "$dir/ee.wav"
+# E, gap, space, E at 20 WPM and 11025 Hz: 10 units of 689 samples.
+[ "$(samples "$dir/ee.wav")" = 6890 ] || fail "cw length $(samples "$dir/ee.wav")"
+"$tool" tone 500 100 "$dir/tone.wav" --rate 8000
+[ "$(samples "$dir/tone.wav")" = 800 ] || fail "tone length"
+
+# The announcement player passes a file at the station rate through whole.
+"$tool" play "$dir/ee.wav" "$dir/played.wav"
+cmp -s <(sox "$dir/ee.wav" -t raw -) <(sox "$dir/played.wav" -t raw -) || fail "play changed the audio"
+# ... and marks the natural pause of a second of silence.
+sox -n -r 11025 -b 16 -c 1 "$dir/silence.wav" trim 0 1.5
+sox "$dir/ee.wav" "$dir/silence.wav" "$dir/ee.wav" "$dir/gapped.wav"
+"$tool" play "$dir/gapped.wav" "$dir/gapped-out.wav" --watch > "$dir/marks.txt"
+[ -s "$dir/marks.txt" ] || fail "no pause mark in a file with 1.5 s of silence"
+
+# A key of touch-tone at 8000 Hz is heard, at the first frame that holds it.
+sox -n -r 8000 -b 16 -c 1 "$dir/key.wav" synth 0.2 sine 697 sine 1209 remix 1-2 pad 0.1 0.3 norm -6
+[ "$("$tool" dtmf "$dir/key.wav")" = "$(printf '0.128\t1')" ] || fail "dtmf"
+
+printf 'One sentence. Another one.\n' > "$dir/text.txt"
+"$tool" speak "$dir/text.txt" "$dir/speech.wav" > "$dir/sentences.txt"
+[ "$(wc -l < "$dir/sentences.txt")" = 2 ] || fail "speak: sentences $(cat "$dir/sentences.txt")"
+[ "$(samples "$dir/speech.wav")" -gt 11025 ] || fail "speak: too short"
+
+[ "$("$tool" readback 5551212 "$dir/readback.wav")" = "5 5 5. 1 2 1 2." ] || fail "readback text"
+[ "$(samples "$dir/readback.wav")" -gt 0 ] || fail "readback audio"
+
+"$tool" settings > "$dir/settings.txt"
+grep -q '^SampleRate=11025$' "$dir/settings.txt" || fail "settings"
+
+# Bad input: a clear error and a non-zero exit, never a crash.
+for args in "cw" "tone x 100 $dir/t.wav" "play /nonexistent.wav $dir/o.wav" \
+            "dtmf $dir/text.txt" "events /nonexistent.dat" "nosuchcommand"; do
+  set +e
+  # shellcheck disable=SC2086
+  "$tool" $args > /dev/null 2> "$dir/err.txt"
+  rc=$?
+  set -e
+  [ "$rc" -ne 0 ] && [ "$rc" -lt 128 ] || fail "\"$args\" exited $rc"
+  [ -s "$dir/err.txt" ] || fail "\"$args\" gave no message"
+done
+echo "tool smoke test passed"
