@@ -2,6 +2,7 @@
 // channel for a sound file, and where it marks natural pauses.
 #include <cstdio>
 
+#include "app/tool/ChannelOutput.h"
 #include "app/tool/ToolArgs.h"
 #include "app/tool/ToolCommand.h"
 #include "audio/ChannelCapture.h"
@@ -44,19 +45,9 @@ int RunPlay(int argc, char** argv) {
                  file.c_str());
     return 1;
   }
-  Status written =
-      WriteWavFile(args.Positional()[1], static_cast<int>(*rate), samples);
-  if (!written.IsOk()) {
-    std::fprintf(
-        stderr, "tarnhollow-tool play: %s\n",
-        FormatMessage(written.Key(), written.Insert(1), written.Insert(2))
-            .c_str());
-    return 1;
-  }
-  for (size_t at : channel.PauseMarks()) {
-    std::printf("%.3f\n", static_cast<double>(at) / static_cast<double>(*rate));
-  }
-  return 0;
+  // Without --watch the player marks nothing, so nothing is printed.
+  return WriteChannelOutput("play", args.Positional()[1], static_cast<int>(*rate), channel,
+                            /*print_marks=*/true);
 }
 
 const ToolCommand kCommand{

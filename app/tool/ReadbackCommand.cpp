@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "app/tool/ChannelOutput.h"
 #include "app/tool/ToolArgs.h"
 #include "app/tool/ToolCommand.h"
 #include "audio/ChannelCapture.h"
@@ -48,13 +49,10 @@ int RunReadback(int argc, char** argv) {
   loop.Settle();  // the worker runs to its end
   speaker.Stop();
 
-  Status written = WriteWavFile(args.Positional()[1], static_cast<int>(*rate),
-                                channel.Samples());
-  if (!written.IsOk())
-    return Fail(
-        FormatMessage(written.Key(), written.Insert(1), written.Insert(2)));
-  std::printf("%s\n", text.c_str());
-  return 0;
+  const int written = WriteChannelOutput("readback", args.Positional()[1],
+                                         static_cast<int>(*rate), channel, false);
+  if (written == 0) std::printf("%s\n", text.c_str());
+  return written;
 }
 
 const ToolCommand kCommand{

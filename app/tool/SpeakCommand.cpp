@@ -2,6 +2,7 @@
 // a text file, and where each sentence starts.
 #include <cstdio>
 
+#include "app/tool/ChannelOutput.h"
 #include "app/tool/ToolArgs.h"
 #include "app/tool/ToolCommand.h"
 #include "audio/ChannelCapture.h"
@@ -46,15 +47,8 @@ int RunSpeak(int argc, char** argv) {
   loop.Settle();  // the worker runs to its end
   client.Stop();
 
-  Status written = WriteWavFile(args.Positional()[1], static_cast<int>(*rate),
-                                channel.Samples());
-  if (!written.IsOk())
-    return Fail(
-        FormatMessage(written.Key(), written.Insert(1), written.Insert(2)));
-  for (size_t at : channel.PauseMarks()) {
-    std::printf("%.3f\n", static_cast<double>(at) / static_cast<double>(*rate));
-  }
-  return 0;
+  return WriteChannelOutput("speak", args.Positional()[1], static_cast<int>(*rate), channel,
+                            /*print_marks=*/true);
 }
 
 const ToolCommand kCommand{
