@@ -15,14 +15,15 @@ namespace {
 constexpr int kDirectSlots = 10;
 constexpr uint32_t kPlayOutTimeoutMs = 5000;
 
-int16_t Peak(std::span<const std::byte> bytes) {
+// The largest magnitude of the buffer's 16-bit samples (32768 for -32768).
+int Peak(std::span<const std::byte> bytes) {
   int peak = 0;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
     int16_t s;
     std::memcpy(&s, bytes.data() + i, 2);
     peak = std::max(peak, std::abs(static_cast<int>(s)));
   }
-  return static_cast<int16_t>(std::min(peak, 32767));
+  return peak;
 }
 }  // namespace
 
