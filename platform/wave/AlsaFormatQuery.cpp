@@ -10,7 +10,7 @@ bool AlsaAcceptsFormat(const std::string& pcm, WaveDirection direction,
   const snd_pcm_stream_t stream = direction == WaveDirection::kInput
                                       ? SND_PCM_STREAM_CAPTURE
                                       : SND_PCM_STREAM_PLAYBACK;
-  if (snd_pcm_open(&handle, pcm.c_str(), stream, SND_PCM_NONBLOCK) < 0) return false;
+  if (OpenAlsaPcm(&handle, pcm.c_str(), stream, SND_PCM_NONBLOCK) < 0) return false;
   const bool accepted = ConfigurePcm(handle, format, allow_mapping).IsOk();
   snd_pcm_close(handle);
   return accepted;

@@ -2,6 +2,22 @@
 
 #include <alsa/asoundlib.h>
 
+#include <mutex>
+
+namespace {
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
+
+void SilenceAlsaErrors() {
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { snd_lib_error_set_handler(&IgnoreAlsaError); });
+}
+
+int OpenAlsaPcm(snd_pcm_t** pcm, const char* name, int stream, int mode) {
+  SilenceAlsaErrors();
+  return snd_pcm_open(pcm, name, static_cast<snd_pcm_stream_t>(stream), mode);
+}
+
 Result<WaveFormat> ConfigurePcm(snd_pcm_t* pcm, const WaveFormat& format,
                                 bool allow_mapping) {
   if (!format.IsPcm() || (format.bits_per_sample != 16 && format.bits_per_sample != 8)) {

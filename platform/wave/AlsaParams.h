@@ -7,6 +7,13 @@
 
 typedef struct _snd_pcm snd_pcm_t;
 
+// snd_pcm_open, with ALSA's own error printing turned off for the process
+// first: the station reports failures itself, through its log, and ALSA's
+// lines ("cannot find card '0'") would only repeat them on the terminal.
+int OpenAlsaPcm(snd_pcm_t** pcm, const char* name, int stream, int mode);
+// Turns ALSA's error printing off for the process (once; any thread).
+void SilenceAlsaErrors();
+
 // Sets `pcm` up for `format`. Without `allow_mapping` the exact rate must
 // be available; with it, ALSA's resampler is off and the nearest rate the
 // hardware runs is taken. Returns the format in force.

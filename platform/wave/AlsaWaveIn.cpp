@@ -12,7 +12,7 @@ Status AlsaWaveIn::Open(const WaveFormat& format, bool allow_mapping,
                         MessageLoop& loop) {
   if (IsOpen()) return Status::Failure("kWaveDeviceAlreadyOpen");
   snd_pcm_t* pcm = nullptr;
-  int err = snd_pcm_open(&pcm, name_.c_str(), SND_PCM_STREAM_CAPTURE, 0);
+  int err = OpenAlsaPcm(&pcm, name_.c_str(), SND_PCM_STREAM_CAPTURE, 0);
   if (err < 0) return Status::Failure("kAlsaError", name_, snd_strerror(err));
   Result<WaveFormat> actual = ConfigurePcm(pcm, format, allow_mapping);
   snd_pcm_uframes_t buffer_frames = 0, period_frames = 0;

@@ -10,7 +10,7 @@ Status AlsaWaveOut::Open(const WaveFormat& format, bool allow_mapping,
                          MessageLoop& loop) {
   if (IsOpen()) return Status::Failure("kWaveDeviceAlreadyOpen");
   snd_pcm_t* pcm = nullptr;
-  int err = snd_pcm_open(&pcm, name_.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
+  int err = OpenAlsaPcm(&pcm, name_.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
   if (err < 0) return Status::Failure("kAlsaError", name_, snd_strerror(err));
   Result<WaveFormat> actual = ConfigurePcm(pcm, format, allow_mapping);
   if (!actual.IsOk()) {

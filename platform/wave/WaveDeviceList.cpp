@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/wave/AlsaParams.h"
+
 namespace {
 std::string TakeHint(void* hint, const char* id) {
   char* value = snd_device_name_get_hint(hint, id);
@@ -24,6 +26,7 @@ bool IsStationDevice(const std::string& name) {
 std::vector<WaveDeviceInfo> ListWaveDevices(WaveDirection direction) {
   std::vector<WaveDeviceInfo> devices = {{"default", "System default sound device"}};
   void** hints = nullptr;
+  SilenceAlsaErrors();
   if (snd_device_name_hint(-1, "pcm", &hints) < 0) return devices;
   const char* unwanted = direction == WaveDirection::kOutput ? "Input" : "Output";
   for (void** h = hints; *h; ++h) {
