@@ -146,6 +146,22 @@ TEST_F(CwGeneratorTest, StopEndsTheRetryWaitAtOnceAndStillMarksTheEnd) {
   EXPECT_EQ(CountMessages(WM_CHANNEL_DONE, kCwChannel), 1);
 }
 
+TEST_F(CwGeneratorTest, DestroyingTheGeneratorLeavesTheChannelAlone) {
+  OpenMixer(3);
+  {
+    CwGenerator short_lived(loop_);
+    short_lived.Send("PARIS", mixer_, kCwChannel);
+    loop_.Settle();
+  }
+  loop_.Settle();
+  // Stopped and cleared, but the target was forgotten first: the blocks in
+  // the mixer stay, and only the feeder's end mark is reported, at a pass.
+  EXPECT_GT(mixer_.PendingBytes(kCwChannel), 0);
+  EXPECT_EQ(CountMessages(WM_CHANNEL_DONE, kCwChannel), 0);
+  loop_.RunFor(100);
+  EXPECT_EQ(CountMessages(WM_CHANNEL_DONE, kCwChannel), 1);
+}
+
 TEST_F(CwGeneratorTest, ToneLengthAndPitchFollowTheSettings) {
   ToneGenerator tone(loop_);
   tone.Set(500, 100, 11025);
