@@ -8,8 +8,8 @@ constexpr uint32_t kRetryMs = 50;
 }
 
 QueuedSource::~QueuedSource() {
+  Stop();            // the feeder still writes its end mark to the target
   mixer_ = nullptr;  // so Clear resets no channel
-  Stop();
   Clear();
 }
 

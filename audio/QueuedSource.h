@@ -28,7 +28,7 @@ class QueuedSource {
   explicit QueuedSource(MessageLoop& loop) : loop_(loop) {}
   QueuedSource(const QueuedSource&) = delete;
   QueuedSource& operator=(const QueuedSource&) = delete;
-  ~QueuedSource();  // forgets the target first: resets no channel
+  ~QueuedSource();  // stops the feeder, then forgets the target: resets no channel
 
   void Append(std::span<const std::byte> block);
   // Remembers the target, stops a running feeder and starts a new one.
