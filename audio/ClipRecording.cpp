@@ -42,6 +42,31 @@ sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
 
 sf_count_t Tell(void* user) { return static_cast<MemoryFile*>(user)->at; }
 
+// Bytes per frame of a PCM or float encoding; other encodings are cut as
+// if they were 16-bit.
+int FrameBytes(const SF_INFO& info) {
+  int sample_bytes = 2;
+  switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+      sample_bytes = 1;
+      break;
+    case SF_FORMAT_PCM_24:
+      sample_bytes = 3;
+      break;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+      sample_bytes = 4;
+      break;
+    case SF_FORMAT_DOUBLE:
+      sample_bytes = 8;
+      break;
+    default:
+      break;
+  }
+  return sample_bytes * info.channels;
+}
+
 }  // namespace
 
 Result<std::shared_ptr<const ClipRecording>> ClipRecording::Make(
@@ -63,6 +88,7 @@ Result<std::shared_ptr<const ClipRecording>> ClipRecording::Make(
                            "unsupported rate or channels");
   }
   made->rate = info.samplerate;
+  made->frame_bytes = FrameBytes(info);
   const size_t channels = static_cast<size_t>(info.channels);
   std::vector<double> frames(1024 * channels);
   for (;;) {
@@ -83,15 +109,17 @@ Result<std::shared_ptr<const ClipRecording>> ClipRecording::Make(
 }
 
 std::span<const int16_t> ClipRecording::Cut(const ClipSpan& span) const {
-  if (span.end_ms <= span.start_ms) return {};
-  const uint64_t first =
-      static_cast<uint64_t>(rate) * static_cast<uint64_t>(span.start_ms) / 1000;
-  const uint64_t count = static_cast<uint64_t>(rate) *
-                         static_cast<uint64_t>(span.end_ms - span.start_ms) /
-                         1000;
-  if (first >= samples.size()) return {};
-  const size_t n =
-      static_cast<size_t>(std::min<uint64_t>(count, samples.size() - first));
-  return std::span<const int16_t>(samples).subspan(static_cast<size_t>(first),
-                                                   n);
+  if (span.end_ms <= span.start_ms || frame_bytes <= 0) return {};
+  const uint64_t fb = static_cast<uint64_t>(frame_bytes);
+  const uint64_t per_second = static_cast<uint64_t>(rate) * fb;
+  const uint64_t data_bytes = samples.size() * fb;
+  uint64_t first = per_second * static_cast<uint64_t>(span.start_ms) / 1000;
+  if (first >= data_bytes) return {};
+  uint64_t length = per_second *
+                    static_cast<uint64_t>(span.end_ms - span.start_ms) / 1000;
+  length = std::min(length, data_bytes - first) & ~uint64_t{1};
+  first &= ~uint64_t{1};
+  const size_t at = static_cast<size_t>(first / fb);
+  const size_t n = std::min(static_cast<size_t>(length / fb), samples.size() - at);
+  return std::span<const int16_t>(samples).subspan(at, n);
 }

@@ -16,6 +16,9 @@
 
 struct ClipRecording {
   int rate = 0;
+  // Bytes of one frame in the file's own encoding (1 for 8-bit mono);
+  // clips are cut on the file's bytes.
+  int frame_bytes = 2;
   std::vector<int16_t> samples;
   ClipMap clips;
 
@@ -27,7 +30,10 @@ struct ClipRecording {
       std::span<const std::byte> wave, std::string_view labels,
       const std::string& name);
 
-  // The samples of `span`: from rate x start / 1000 for rate x (end -
-  // start) / 1000 samples, cut at the end of the recording.
+  // The samples of `span`, measured in the file's bytes with b = rate x
+  // frame_bytes per second: from byte b x start / 1000 for b x (end -
+  // start) / 1000 bytes, cut at the end of the data; that length and then
+  // the first byte are rounded down to even, and the bytes taken as whole
+  // frames.
   std::span<const int16_t> Cut(const ClipSpan& span) const;
 };

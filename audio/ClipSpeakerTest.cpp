@@ -140,7 +140,8 @@ TEST_F(ClipSpeakerTest, OtherOutputRatesKeepEachClipsLength) {
     speaker_.Start("1 long", &capture, rate);
     loop_.RunFor(100);
     const size_t one = static_cast<size_t>(882) * rate / 11025;
-    const size_t two = static_cast<size_t>(27783) * rate / 11025;
+    // 2520 ms is 27783 bytes of the recording, cut to an even 27782.
+    const size_t two = static_cast<size_t>(27782) * rate / 11025;
     EXPECT_EQ(capture.Samples().size(), one + two);
   }
 }
@@ -185,6 +186,45 @@ TEST_F(ClipSpeakerTest, MissingOrUnusableFilesDoNotLoad) {
   EXPECT_EQ(other.Start("1 2", &capture, 11025), 1);
   loop_.RunFor(100);
   EXPECT_TRUE(capture.Samples().empty());
+}
+
+// Where a clip is cut from an 8-bit recording: its first byte and its
+// length in bytes are each rounded down to even (one byte is one sample
+// here), and a clip running past the data ends with it.
+TEST(ClipCutTest, FirstByteAndLengthRoundDownToEven) {
+  constexpr size_t kCount = 33075;  // an odd number of bytes of data
+  Samples recording(kCount);
+  for (size_t i = 0; i < kCount; ++i)
+    recording[i] = static_cast<int16_t>((static_cast<int>(i % 251) - 125) * 256);
+  TempPath wave("cut.wav"), labels("cut.txt");
+  ASSERT_TRUE(WriteSoundFile(wave, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 11025,
+                             1, recording));
+  WriteBytes(labels,
+             "odd,600,1160\r\nfour,2419,2935\r\nfirst,0,520\r\n"
+             "tail,2950,3100\r\n\r\n");
+  struct Case {
+    const char* word;
+    size_t first, count;
+  };
+  const Case cases[] = {
+      {"odd", 6614, 6174},     // 6615.0 bytes in
+      {"four", 26668, 5688},   // 26669.475 in, 5688.9 long
+      {"first", 0, 5732},      // 5733 long
+      {"tail", 32522, 552},    // 32523.75 in; cut at the data's end (552)
+  };
+  VirtualTimeLoop loop;
+  ClipSpeaker speaker(loop);
+  ASSERT_TRUE(speaker.Load(wave, labels));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    ChannelCapture capture;
+    speaker.Start(c.word, &capture, 11025);
+    loop.RunFor(10);
+    const Samples expected(recording.begin() + static_cast<long>(c.first),
+                           recording.begin() +
+                               static_cast<long>(c.first + c.count));
+    EXPECT_EQ(capture.Samples(), expected);
+  }
 }
 
 TEST(BuiltInDigitsTest, EveryDigitAndItsFallingFormSpeaks) {
