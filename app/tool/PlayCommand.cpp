@@ -36,14 +36,14 @@ int RunPlay(int argc, char** argv) {
   }
   loop.Settle();  // the worker runs to its end
   player.Stop();
-  const std::vector<int16_t> samples = channel.Samples();
-  if (samples.empty()) {
+  // A file the player cannot play (not a sound file it reads, damaged, an
+  // empty data chunk) still ends cleanly in the station: the channel gets
+  // no audio and its end mark. The output is that: a WAV of no samples.
+  if (channel.Samples().empty()) {
     std::fprintf(stderr,
-                 "tarnhollow-tool play: %s gives no audio (not a WAV or MP3 "
-                 "file the player "
-                 "reads, damaged, or empty)\n",
+                 "tarnhollow-tool play: %s gives no audio (not a sound file "
+                 "the player reads, damaged, or empty)\n",
                  file.c_str());
-    return 1;
   }
   // Without --watch the player marks nothing, so nothing is printed.
   return WriteChannelOutput("play", args.Positional()[1], static_cast<int>(*rate), channel,
