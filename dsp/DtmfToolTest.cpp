@@ -3,8 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -148,6 +151,87 @@ TEST_F(DtmfToolTest, EverySampleFromTheFirstIsDecoded) {
   s.Key('7', kN).Silence(kN).Key('8', kN);
   EXPECT_EQ("0.000\t7\n0.256\t8\n",
             Run({WriteWav("edges.wav", 8000, s.samples())}).out);
+}
+
+// A fixed mix at `rate`: 30 keys, each off frequency, twisted, of its own
+// length and followed by its own pause, in a little noise. The same at every
+// run and on every machine (an integer generator; no library distribution).
+std::vector<int16_t> MixedKeys(int rate) {
+  uint32_t state = 20261218;
+  auto uniform = [&](double lo, double hi) {
+    state = state * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<double>(state >> 8) / 16777216.0;
+  };
+  const char* keys = "123A456B789C*0#D";
+  std::vector<int16_t> out;
+  for (int k = 0; k < 30; ++k) {
+    const char key = keys[static_cast<int>(uniform(0, 16))];
+    std::vector<TestTone> tones = KeyTones(key, 1, uniform(-0.045, 0.045));
+    tones[0].amplitude = uniform(1000, 8000);
+    tones[1].amplitude =
+        tones[0].amplitude * std::pow(10, uniform(-7, 7) / 20);
+    const int length = static_cast<int>(rate * uniform(0.04, 0.3));
+    const int pause = static_cast<int>(rate * uniform(0, 0.25));
+    for (int i = 0; i < length + pause; ++i) {
+      double v = 0;
+      for (const TestTone& t : tones) {
+        if (i < length) {
+          v += t.amplitude * std::sin(2 * std::numbers::pi * t.hz * i / rate);
+        }
+      }
+      v += 60 * (uniform(-1, 1) + uniform(-1, 1) + uniform(-1, 1));
+      v = std::clamp(v, -32768.0, 32767.0);
+      out.push_back(static_cast<int16_t>(std::lround(v)));
+    }
+  }
+  return out;
+}
+
+// The lines for the mix above were worked out apart from this decoder, by a
+// separate reading of the rules (frames, window, bins, floor, twist, the
+// 1633 Hz rule, debounce) on the same samples; every decision in them is
+// at least 0.2 % away from its threshold. Most keys of the mix are too
+// short, too far off frequency or too twisted for the defaults.
+TEST_F(DtmfToolTest, MixedKeysGiveTheLinesWorkedOutApartAtEachRate) {
+  const std::vector<std::string> wider = {"--tolerance", "4", "--twist", "7",
+                                          "--sn", "14"};
+  const struct {
+    int rate;
+    std::vector<std::string> options;
+    const char* expected;
+  } cases[] = {
+      {8000, {},
+       "1.280\t#\n1.920\t#\n2.304\tB\n2.688\t3\n2.944\t2\n3.200\t#\n"
+       "3.840\t5\n4.096\tA\n4.352\t*\n5.760\t3\n8.192\t4\n"},
+      {8000, wider,
+       "0.768\t1\n1.280\t#\n1.920\t#\n2.304\tB\n2.688\t3\n2.944\t2\n"
+       "3.200\t#\n3.712\t5\n4.096\tA\n4.352\t*\n4.736\t*\n5.760\t3\n"
+       "6.144\tD\n6.400\t7\n6.656\t7\n7.040\t3\n8.064\t4\n8.576\t3\n"},
+      {11025, {},
+       "0.372\t#\n0.650\tB\n1.022\t1\n1.393\tA\n2.415\tA\n2.786\tD\n"
+       "3.158\t#\n4.644\t6\n5.016\t8\n5.387\t2\n6.130\t2\n6.409\t0\n"
+       "7.895\tC\n"},
+      {11025, wider,
+       "0.279\t#\n0.557\tB\n1.022\t1\n1.393\tA\n1.672\tD\n2.415\tA\n"
+       "2.786\tD\n3.065\t#\n3.901\t7\n4.365\t1\n4.551\t6\n5.016\t8\n"
+       "5.387\t2\n6.130\t2\n6.409\t0\n6.873\t4\n7.895\tC\n"},
+      {22050, {},
+       "1.115\t4\n2.368\t0\n3.158\t2\n3.622\t4\n7.198\t9\n7.709\t*\n"
+       "8.313\t8\n"},
+      {22050, wider,
+       "1.115\t4\n2.368\t0\n2.647\t6\n3.158\t2\n3.622\t4\n6.084\t7\n"
+       "7.198\t9\n7.709\t*\n8.313\t8\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, "
+                                    << testing::PrintToString(c.options));
+    std::vector<std::string> args = {
+        WriteWav("mix.wav", c.rate, MixedKeys(c.rate))};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ToolRun run = Run(args);
+    EXPECT_EQ(0, run.exit_code) << run.err;
+    EXPECT_EQ(c.expected, run.out);
+  }
 }
 
 TEST_F(DtmfToolTest, OtherSampleWidthsAreDecodedAsSixteenBits) {
