@@ -87,6 +87,12 @@ class AudioCapture {
   void OnBlockDone(intptr_t user);
 
   void SetDtmfEnable(bool enable) { dtmf_enable_ = enable; }
+  // New touch-tone thresholds, from the next frame the receiver's decoder
+  // completes on (the setup sheet's, when confirmed); kept until the next
+  // Open, which takes them from its settings again.
+  void SetDtmfThresholds(const DtmfThresholds& thresholds) {
+    dtmf_.SetThresholds(thresholds.tolerance_pct, thresholds.twist_db, thresholds.sn_db);
+  }
   void SetBlockSink(AudioBlockSink* sink) { sink_ = sink; }
 
   int SourceId() const { return source_id_; }

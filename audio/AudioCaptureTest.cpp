@@ -296,6 +296,26 @@ TEST_F(AudioCaptureTest, DtmfCanBeSwitchedWhileOpen) {
   EXPECT_EQ(Keys(), "4");
 }
 
+// The setup sheet's new thresholds reach the open receiver's decoder at
+// once, without a reopen (which would discard a buffer and re-arm keys).
+TEST_F(AudioCaptureTest, NewDtmfThresholdsApplyWhileOpen) {
+  TestSignal signal(kRate);
+  signal.Silence(signal.Samples(300));
+  signal.Tones({{697, 2000}, {1209, 6000}}, signal.Samples(300));  // 3x twist
+  signal.Silence(signal.Samples(500));
+  signal.Tones({{697, 2000}, {1209, 6000}}, signal.Samples(300));
+  signal.Silence(signal.Samples(500));
+  WriteReceiverFile("twisted.wav", kRate, signal.samples());
+  AudioCapture& capture = Capture();
+  ASSERT_EQ(Open(capture), 0);
+  loop_.RunFor(900);
+  EXPECT_EQ(Keys(), "") << "beyond the default twist of 4 dB";
+  capture.SetDtmfThresholds({2, 5, 17});  // 5 dB allows 3.16
+  loop_.RunFor(1000);
+  EXPECT_EQ(Keys(), "1");
+  EXPECT_EQ(devices_made_, 1);
+}
+
 TEST_F(AudioCaptureTest, KeyInTheFirstBufferIsNeverDecoded) {
   TestSignal signal(kRate);
   signal.Key('7', kBlockSamples).Silence(signal.Samples(500));
