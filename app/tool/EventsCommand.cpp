@@ -96,9 +96,17 @@ int RunEvents(int argc, char** argv) {
                  std::strerror(errno));
     return 1;
   }
-  if (!loaded.IsOk()) {
+  if (!loaded.IsOk() && loaded.Key() != "kEventFileDamaged") {
     std::fprintf(stderr, "tarnhollow-tool events: warning: %s\n",
                  Message(loaded).c_str());
+  } else if (!loaded.IsOk()) {
+    // The station keeps a damaged file of its own as FILE.damaged; the tool
+    // only reads, so it says no more than what it printed.
+    std::fprintf(stderr,
+                 "tarnhollow-tool events: warning: the event file \"%s\" is "
+                 "damaged: %s event(s) before the damage were printed and the "
+                 "rest of the file was ignored\n",
+                 loaded.Insert(1).c_str(), loaded.Insert(2).c_str());
   }
   return 0;
 }
