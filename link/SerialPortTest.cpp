@@ -19,11 +19,11 @@ class Received {
  public:
   SerialPort::DataCallback Callback() {
     return [this](std::span<const uint8_t> block) {
-      {
-        std::lock_guard lock(mutex_);
-        blocks_.emplace_back(block.begin(), block.end());
-        bytes_ += block.size();
-      }
+      // Notified under the lock: a waiter that returns and destroys this
+      // object cannot meet a notify still in progress.
+      std::lock_guard lock(mutex_);
+      blocks_.emplace_back(block.begin(), block.end());
+      bytes_ += block.size();
       arrived_.notify_all();
     };
   }
@@ -81,8 +81,8 @@ class SerialPortTest : public ::testing::Test {
   }
 
   PtyPair pty_;
+  Received received_;  // before the port: its reader calls into it until closed
   SerialPort port_;
-  Received received_;
 };
 
 TEST_F(SerialPortTest, ALongBurstArrivesInOrderInBlocksOfAtMost1024) {
