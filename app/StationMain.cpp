@@ -1,7 +1,7 @@
 // tarnhollow: the station.
 //
 //   tarnhollow --headless [--callsign CALL] [--simulate] [--tx-file PATH]
-//              [--run-seconds N]
+//              [--rx-file PATH] [--run-seconds N]
 //
 // Without a display (or with --headless) the station runs without a window:
 // log entries go to standard error. It runs until SIGINT or SIGTERM, or for
@@ -32,7 +32,7 @@ void OnSignal(int) { g_stop = true; }
 
 constexpr char kUsage[] =
     "usage: tarnhollow [--headless] [--callsign CALL] [--simulate] [--tx-file PATH]\n"
-    "                  [--run-seconds N]\n";
+    "                  [--rx-file PATH] [--run-seconds N]\n";
 
 // Callsigns are sent in CW and shown in upper case; anything but letters,
 // digits and "/" makes it unusable ("" back).
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_TIME, "C");
   std::setlocale(LC_NUMERIC, "C");
 
-  ToolArgs args(argc, argv, {"callsign", "tx-file", "run-seconds"},
+  ToolArgs args(argc, argv, {"callsign", "tx-file", "rx-file", "run-seconds"},
                 {"headless", "simulate", "help"});
   if (args.Has("help")) {
     std::fputs(kUsage, stdout);
@@ -124,10 +124,14 @@ int main(int argc, char** argv) {
     tx_file = (settings.DataFolder.empty() ? std::string(".") : settings.DataFolder) +
               "/SimulatedTransmitter.wav";
   }
-  WaveOutFactory devices(ListWaveDevices(WaveDirection::kOutput), tx_file);
-  if (args.Has("simulate")) devices.UseSimulatedRadio();
+  WaveOutFactory transmitters(ListWaveDevices(WaveDirection::kOutput), tx_file);
+  // The simulated receiver plays --rx-file (a recording of the receiver),
+  // then silence; --rx-file alone also means "listen to the simulated radio".
+  WaveInFactory receivers(ListWaveDevices(WaveDirection::kInput), args.Text("rx-file"));
+  if (args.Has("simulate")) transmitters.UseSimulatedRadio();
+  if (args.Has("simulate") || args.Has("rx-file")) receivers.UseSimulatedRadio();
 
-  StationApp station(loop, log, settings, std::move(devices));
+  StationApp station(loop, log, settings, std::move(transmitters), std::move(receivers));
   loop.SetHandler([&station](const Message& m) { station.OnMessage(m); });
   log.LogInfo("kApplicationStarted");
   if (!station.Start()) {

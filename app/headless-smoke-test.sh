@@ -35,6 +35,10 @@ wav=$XDG_DATA_HOME/Quillmoor/Tarnhollow/SimulatedTransmitter.wav
 peak=$(sox "$wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
 awk -v p="$peak" 'BEGIN { exit !(p > 0.30 && p < 0.36) }' || fail "CW peak $peak"
 
-# A second run needs no callsign any more.
-"$station" --headless --simulate --run-seconds 1 2>"$home/second.err" || fail "second run"
+# A second run needs no callsign any more; its simulated receiver plays a
+# recording with the key "7" in it, which the station hears.
+sox -n -r 11025 -b 16 -c 1 "$home/key.wav" synth 0.2 sine 852 sine 1209 remix 1-2 pad 0.5 0.5 norm -6
+"$station" --headless --simulate --rx-file "$home/key.wav" --run-seconds 3 2>"$home/second.err" ||
+  fail "second run"
+grep -q "DTMF key heard on the receiver: 7" "$home/second.err" || fail "the key was not heard"
 echo "headless smoke test passed"

@@ -11,13 +11,16 @@ double LevelGain(int32_t level) { return level * -0.01; }
 }  // namespace
 
 StationApp::StationApp(MessageLoop& loop, ActivityLog& log, StationSettings& settings,
-                       WaveOutFactory factory)
+                       WaveOutFactory transmitters, WaveInFactory receivers)
     : loop_(loop),
       log_(log),
       settings_(settings),
-      factory_(std::move(factory)),
+      transmitters_(std::move(transmitters)),
+      receivers_(std::move(receivers)),
       transmit_(kTransmitMixer, false, loop, log,
-                [this](int id) { return factory_.Make(id); }),
+                [this](int id) { return transmitters_.Make(id); }),
+      receiver_(AudioCapture::kReceiver, loop, log,
+                [this](int id) { return receivers_.Make(id); }, this),
       cw_(loop),
       tone_(loop) {}
 
@@ -34,12 +37,12 @@ void StationApp::ConfigureMixerLevels() {
 
 bool StationApp::OpenTransmitMixer() {
   transmit_.Open(settings_.TXAudioDevice, settings_.SampleRate, settings_.MixerBuffers);
-  if (!transmit_.IsRunning() && !factory_.UsesSimulatedRadio()) {
-    log_.LogWarning("kUsingSimulatedRadio", factory_.SimulatedTxPath());
-    factory_.UseSimulatedRadio();
+  if (!transmit_.IsRunning() && !transmitters_.UsesSimulatedRadio()) {
+    log_.LogWarning("kUsingSimulatedRadio", transmitters_.SimulatedTxPath());
+    transmitters_.UseSimulatedRadio();
     transmit_.Open(settings_.TXAudioDevice, settings_.SampleRate, settings_.MixerBuffers);
-  } else if (transmit_.IsRunning() && factory_.UsesSimulatedRadio()) {
-    log_.LogInfo("kSimulatedRadioTransmits", factory_.SimulatedTxPath());
+  } else if (transmit_.IsRunning() && transmitters_.UsesSimulatedRadio()) {
+    log_.LogInfo("kSimulatedRadioTransmits", transmitters_.SimulatedTxPath());
   }
   return transmit_.IsRunning();
 }
@@ -49,12 +52,37 @@ void StationApp::ConfigureCw() {
   log_.LogInfo("kCwModuleConfigured");
 }
 
+void StationApp::OpenReceiver() {
+  CaptureSettings capture;
+  capture.sample_rate = settings_.SampleRate;
+  capture.dtmf_enable = settings_.DTMFEnable != 0;
+  capture.dtmf = {settings_.DTMFTolerance, settings_.DTMFTwist, settings_.DTMFSN};
+  auto open = [&] {
+    return receiver_.Open(settings_.RXAudioDevice, nullptr, AudioCapture::kReceiverBufferMs,
+                          capture);
+  };
+  if (open() != 0 && !receivers_.UsesSimulatedRadio()) {
+    log_.LogWarning("kReceivingOnSimulatedRadio");
+    receivers_.UseSimulatedRadio();
+    open();
+  }
+  if (receiver_.IsOpen() && receivers_.UsesSimulatedRadio() &&
+      !receivers_.SimulatedRxPath().empty()) {
+    log_.LogInfo("kSimulatedRadioReceives", receivers_.SimulatedRxPath());
+  }
+}
+
 bool StationApp::Start() {
   ConfigureMixerLevels();
   ConfigureCw();
   if (!OpenTransmitMixer()) return false;
+  OpenReceiver();
   SendCW(" " + settings_.Callsign);
   return true;
+}
+
+void StationApp::OnAudioBlock(int /*source*/, const std::byte* data, int length) {
+  last_block_ = MeasureBlock(data, length);
 }
 
 void StationApp::SendCW(const std::string& text) {
@@ -64,6 +92,7 @@ void StationApp::SendCW(const std::string& text) {
 void StationApp::Stop() {
   cw_.Queue().Stop();
   tone_.Queue().Stop();
+  receiver_.Close();
   transmit_.Shutdown();
 }
 
@@ -71,6 +100,14 @@ void StationApp::OnMessage(const Message& message) {
   switch (message.id) {
     case MM_WOM_DONE:
       if (message.lparam / 65536 == kTransmitMixer) transmit_.OnBufferDone(message.lparam);
+      break;
+    case MM_WIM_DATA:
+      if (message.lparam == AudioCapture::kReceiver) receiver_.OnBlockDone(message.lparam);
+      break;
+    case WM_DTMF_DIGIT:
+      if (message.lparam == AudioCapture::kReceiver) {
+        log_.LogInfo("kDtmfKeyHeard", std::string(1, static_cast<char>(message.wparam)));
+      }
       break;
     default:
       break;

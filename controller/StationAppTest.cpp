@@ -39,7 +39,8 @@ class StationAppTest : public ::testing::Test {
   // With `cards`, the station first tries those as its sound devices.
   std::vector<int16_t> Transmit(uint64_t ms, std::vector<WaveDeviceInfo> cards = {}) {
     {
-      StationApp station(loop_, log_, *settings_, WaveOutFactory(std::move(cards), tx_path_));
+      StationApp station(loop_, log_, *settings_, WaveOutFactory(std::move(cards), tx_path_),
+                         WaveInFactory({}, rx_path_));
       loop_.SetHandler([&station](const Message& m) { station.OnMessage(m); });
       EXPECT_TRUE(station.Start());
       loop_.RunFor(ms);
@@ -61,6 +62,7 @@ class StationAppTest : public ::testing::Test {
   ActivityLog log_{loop_};
   std::unique_ptr<StationSettings> settings_;
   std::string tx_path_;
+  std::string rx_path_;  // the simulated receiver's recording ("" silence)
 };
 
 TEST_F(StationAppTest, IdentifiesInCwOnTheSimulatedRadioWhenNoCardOpens) {
@@ -101,6 +103,22 @@ TEST_F(StationAppTest, CwSettingsShapeWhatIsSent) {
   const size_t start = 5 * 800;
   ASSERT_GE(sent.size(), start + expected.size());
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), sent.begin() + start));
+}
+
+TEST_F(StationAppTest, HearsTouchToneKeysOnTheSimulatedReceiver) {
+  // Half a second of silence, 200 ms of "5" (770 + 1336 Hz), silence.
+  std::vector<int16_t> recording(11025 * 2, 0);
+  for (int i = 0; i < 2205; ++i) {
+    const double t = i / 11025.0;
+    recording[5512 + i] = static_cast<int16_t>(
+        8000 * (std::sin(2 * M_PI * 770 * t) + std::sin(2 * M_PI * 1336 * t)));
+  }
+  rx_path_ = (dir_ / "rx.wav").string();
+  ASSERT_TRUE(WriteWavFile(rx_path_, 11025, recording).IsOk());
+  Transmit(3000);
+  int heard = 0;
+  for (const std::string& m : kept_.messages) heard += m == "DTMF key heard on the receiver: 5";
+  EXPECT_EQ(heard, 1);
 }
 
 }  // namespace
