@@ -54,9 +54,11 @@ class OutputMixer {
   // audio mixer (%1)") and the mixer shuts down.
   int Open(int device_id, int sample_rate, int buffers,
            const WaveFormat* device_format = nullptr);
-  // Closes the device (see the header comment of CloseDevice), frees the
-  // channels and posts WM_CHANNEL_DONE (6, mixer id). With `no_reset` the
-  // queued audio is played out first. Harmless when stopped.
+  // Stops mixing, returns every device buffer (with `no_reset`, only once
+  // the queued audio has played out, at most 5 s), closes the device and
+  // any recording, frees the channels and posts WM_CHANNEL_DONE (6, mixer
+  // id). Dispatches MM_WOM_DONE meanwhile, so the loop's handler must keep
+  // routing them here. Harmless when stopped (it still posts).
   void Shutdown(bool no_reset = false);
 
   // Queues up to `length` bytes for `channel` (0..5) and returns how many
