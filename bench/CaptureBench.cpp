@@ -11,61 +11,12 @@
 #include <vector>
 
 #include "audio/AudioCapture.h"
+#include "bench/BenchCards.h"
 #include "audio/MeasureBlock.h"
 #include "platform/ActivityLog.h"
 #include "platform/VirtualTimeLoop.h"
 
 namespace {
-
-// A card that records only `rate` (0: any) and has each buffer full again
-// as soon as it is given back: a noisy 1 kHz tone, no key in it.
-class BenchCard final : public WaveInDevice {
- public:
-  explicit BenchCard(uint32_t rate) : rate_(rate) {}
-  Status Open(const WaveFormat& f, bool, MessageLoop&) override {
-    format_ = rate_ ? WaveFormat::Pcm(rate_) : f;
-    open_ = true;
-    return Status::Ok();
-  }
-  WaveFormat Format() const override { return format_; }
-  // The card's own work (a copy of ready samples) is kept out of the way:
-  // ten buffers of signal, copied whole.
-  Status AddBuffer(WaveInBuffer&& b) override {
-    const size_t n = b.data.size() / 2;
-    if (signal_.empty()) {
-      std::mt19937 random(7);
-      std::normal_distribution<double> noise(0, 1500);
-      signal_.resize(10 * n);
-      for (size_t i = 0; i < signal_.size(); ++i) {
-        signal_[i] = static_cast<int16_t>(
-            6000 * std::sin(2 * M_PI * 1000 * i / format_.samples_per_sec) + noise(random));
-      }
-    }
-    std::memcpy(b.data.data(), signal_.data() + at_, 2 * n);
-    at_ = (at_ + n) % signal_.size();
-    b.recorded = static_cast<int>(2 * n);
-    returned_.push_back(std::move(b));
-    return Status::Ok();
-  }
-  Status Start() override { return Status::Ok(); }
-  void Reset() override {}
-  void Close() override { open_ = false; }
-  bool IsOpen() const override { return open_; }
-  bool TakeReturned(WaveInBuffer& out) override {
-    if (returned_.empty()) return false;
-    out = std::move(returned_.front());
-    returned_.pop_front();
-    return true;
-  }
-
- private:
-  uint32_t rate_;
-  WaveFormat format_;
-  bool open_ = false;
-  std::vector<int16_t> signal_;
-  size_t at_ = 0;
-  std::deque<WaveInBuffer> returned_;
-};
 
 // The controller's part of each block: its statistics.
 struct MeasuringSink : AudioBlockSink {
@@ -84,7 +35,7 @@ void BM_ReceivePath(benchmark::State& state) {
   MeasuringSink sink;
   const int source = state.range(3) ? AudioCapture::kTelephone : AudioCapture::kReceiver;
   AudioCapture capture(source, loop, log,
-                       [card](int) { return std::make_unique<BenchCard>(card); }, &sink);
+                       [card](int) { return std::make_unique<BenchInputCard>(card); }, &sink);
   CaptureSettings settings;
   settings.sample_rate = rate;
   settings.dtmf_enable = state.range(2) != 0;

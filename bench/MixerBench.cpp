@@ -11,30 +11,12 @@
 #include "audio/AudioChannels.h"
 #include "audio/CwGenerator.h"
 #include "audio/OutputMixer.h"
+#include "bench/BenchCards.h"
 #include "platform/ActivityLog.h"
 #include "platform/MessageIds.h"
 #include "platform/VirtualTimeLoop.h"
-#include "platform/wave/PacedWaveOut.h"
 
 namespace {
-
-// A card that discards what it plays and runs only `rate` (0: any).
-class BenchCard final : public PacedWaveOut {
- public:
-  explicit BenchCard(uint32_t rate) : rate_(rate) {}
-  ~BenchCard() override { Close(); }
-  Status Open(const WaveFormat& f, bool mapping, MessageLoop& loop) override {
-    return PacedWaveOut::Open(rate_ ? WaveFormat::Pcm(rate_) : f, mapping, loop);
-  }
-
- protected:
-  Status OpenSink(const WaveFormat&) override { return Status::Ok(); }
-  void Consume(std::span<const std::byte>) override {}
-  void CloseSink() override {}
-
- private:
-  uint32_t rate_;
-};
 
 // Arguments: station rate, card rate (0 = the same), AGC and recording on.
 void BM_TransmitPath(benchmark::State& state) {
@@ -44,7 +26,7 @@ void BM_TransmitPath(benchmark::State& state) {
   VirtualTimeLoop loop;
   ActivityLog log(loop);
   OutputMixer mixer(kTransmitMixer, false, loop, log,
-                    [card](int) { return std::make_unique<BenchCard>(card); });
+                    [card](int) { return std::make_unique<BenchOutputCard>(card); });
   loop.SetHandler([&mixer](const Message& m) {
     if (m.id == MM_WOM_DONE) mixer.OnBufferDone(m.lparam);
   });
