@@ -7,9 +7,7 @@
 #include "app/tool/ToolCommand.h"
 #include "audio/ChannelCapture.h"
 #include "audio/SoundFilePlayer.h"
-#include "audio/WavFile.h"
 #include "platform/VirtualTimeLoop.h"
-#include "resources/MessageTable.h"
 
 namespace {
 

@@ -10,9 +10,7 @@
 #include "audio/ChannelCapture.h"
 #include "audio/ClipSpeaker.h"
 #include "audio/ReadbackText.h"
-#include "audio/WavFile.h"
 #include "platform/VirtualTimeLoop.h"
-#include "resources/MessageTable.h"
 
 namespace {
 

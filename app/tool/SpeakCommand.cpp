@@ -6,7 +6,6 @@
 #include "app/tool/ToolArgs.h"
 #include "app/tool/ToolCommand.h"
 #include "audio/ChannelCapture.h"
-#include "audio/WavFile.h"
 #include "platform/VirtualTimeLoop.h"
 #include "resources/MessageTable.h"
 #include "speech/ParlerinLibrary.h"
