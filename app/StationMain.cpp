@@ -24,6 +24,8 @@
 #include "platform/wave/WaveDeviceList.h"
 #include "resources/MessageTable.h"
 
+namespace bw {
+
 namespace {
 
 std::atomic<bool> g_stop{false};
@@ -31,7 +33,8 @@ std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
 
 constexpr char kUsage[] =
-    "usage: tarnhollow [--headless] [--callsign CALL] [--simulate] [--tx-file PATH]\n"
+    "usage: tarnhollow [--headless] [--callsign CALL] [--simulate] [--tx-file "
+    "PATH]\n"
     "                  [--rx-file PATH] [--run-seconds N]\n";
 
 // Callsigns are sent in CW and shown in upper case; anything but letters,
@@ -55,6 +58,10 @@ void LogAll(ActivityLog& log, const std::vector<Status>& warnings) {
 
 }  // namespace
 
+}  // namespace bw
+
+using namespace bw;
+
 int main(int argc, char** argv) {
   QCoreApplication qt(argc, argv);
   // Times and numbers in the station's own fixed formats ("3:05 PM").
@@ -69,13 +76,17 @@ int main(int argc, char** argv) {
   }
   const auto run_seconds = args.Number("run-seconds", 0, 0, 365L * 24 * 3600);
   if (!args.Error().empty() || !args.Positional().empty() || !run_seconds) {
-    std::fprintf(stderr, "tarnhollow: %s\n%s",
-                 args.Error().empty() ? "unexpected arguments" : args.Error().c_str(), kUsage);
+    std::fprintf(
+        stderr, "tarnhollow: %s\n%s",
+        args.Error().empty() ? "unexpected arguments" : args.Error().c_str(),
+        kUsage);
     return 2;
   }
   if (!args.Has("headless")) {
-    std::fputs("tarnhollow: the desktop window is not part of this build yet; running headless\n",
-               stderr);
+    std::fputs(
+        "tarnhollow: the desktop window is not part of this build yet; running "
+        "headless\n",
+        stderr);
   }
 
   QtMessageLoop loop;
@@ -92,7 +103,9 @@ int main(int argc, char** argv) {
   if (args.Has("callsign")) {
     const std::string call = NormalizeCallsign(args.Text("callsign"));
     if (call.empty()) {
-      std::fprintf(stderr, "tarnhollow: --callsign needs a callsign of letters, digits and '/'\n");
+      std::fprintf(stderr,
+                   "tarnhollow: --callsign needs a callsign of letters, digits "
+                   "and '/'\n");
       return 2;
     }
     if (call != settings.Callsign) {
@@ -112,26 +125,32 @@ int main(int argc, char** argv) {
   }
   if (settings.Callsign.empty()) {
     std::fputs(
-        "tarnhollow: no callsign is stored yet. Give the station's callsign once with\n"
+        "tarnhollow: no callsign is stored yet. Give the station's callsign "
+        "once with\n"
         "  tarnhollow --headless --callsign N0CALL\n"
-        "(or: make run ARGS=\"--headless --callsign N0CALL\"); it is kept in the settings.\n",
+        "(or: make run ARGS=\"--headless --callsign N0CALL\"); it is kept in "
+        "the settings.\n",
         stderr);
     return 2;
   }
 
   std::string tx_file = args.Text("tx-file");
   if (tx_file.empty()) {
-    tx_file = (settings.DataFolder.empty() ? std::string(".") : settings.DataFolder) +
-              "/SimulatedTransmitter.wav";
+    tx_file =
+        (settings.DataFolder.empty() ? std::string(".") : settings.DataFolder) +
+        "/SimulatedTransmitter.wav";
   }
   WaveOutFactory transmitters(ListWaveDevices(WaveDirection::kOutput), tx_file);
   // The simulated receiver plays --rx-file (a recording of the receiver),
   // then silence; --rx-file alone also means "listen to the simulated radio".
-  WaveInFactory receivers(ListWaveDevices(WaveDirection::kInput), args.Text("rx-file"));
+  WaveInFactory receivers(ListWaveDevices(WaveDirection::kInput),
+                          args.Text("rx-file"));
   if (args.Has("simulate")) transmitters.UseSimulatedRadio();
-  if (args.Has("simulate") || args.Has("rx-file")) receivers.UseSimulatedRadio();
+  if (args.Has("simulate") || args.Has("rx-file"))
+    receivers.UseSimulatedRadio();
 
-  StationApp station(loop, log, settings, std::move(transmitters), std::move(receivers));
+  StationApp station(loop, log, settings, std::move(transmitters),
+                     std::move(receivers));
   loop.SetHandler([&station](const Message& m) { station.OnMessage(m); });
   log.LogInfo("kApplicationStarted");
   if (!station.Start()) {
@@ -147,7 +166,8 @@ int main(int argc, char** argv) {
   });
   watch.start(100);
   if (*run_seconds > 0) {
-    QTimer::singleShot(std::chrono::seconds(*run_seconds), [&loop] { loop.Quit(0); });
+    QTimer::singleShot(std::chrono::seconds(*run_seconds),
+                       [&loop] { loop.Quit(0); });
   }
   loop.Run();
 
@@ -155,8 +175,9 @@ int main(int argc, char** argv) {
   if (settings.SettingsChanged) {
     Status error;
     if (!settings.SaveSettings(StationSettings::kPath, &error)) {
-      std::fprintf(stderr, "tarnhollow: %s\n",
-                   FormatMessage(error.Key(), error.Insert(1), error.Insert(2)).c_str());
+      std::fprintf(
+          stderr, "tarnhollow: %s\n",
+          FormatMessage(error.Key(), error.Insert(1), error.Insert(2)).c_str());
     }
   }
   log.SetView(nullptr);

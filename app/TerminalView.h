@@ -6,6 +6,8 @@
 
 #include "platform/ActivityLog.h"
 
+namespace bw {
+
 class TerminalView final : public LogView {
  public:
   explicit TerminalView(std::FILE* out = stderr) : out_(out) {}
@@ -14,3 +16,5 @@ class TerminalView final : public LogView {
  private:
   std::FILE* out_;
 };
+
+}  // namespace bw

@@ -3,13 +3,13 @@
 // default source) by AudioCapture. The test scripts start a private
 // PulseAudio daemon and set BW_PULSE_SINK; without one the tests skip.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "audio/AudioCapture.h"
@@ -21,6 +21,8 @@
 #include "platform/wave/AlsaFormatQuery.h"
 #include "platform/wave/AlsaWaveIn.h"
 #include "platform/wave/AlsaWaveOut.h"
+
+namespace bw {
 
 namespace {
 
@@ -39,19 +41,22 @@ struct KeepingSink : AudioBlockSink {
 
 // The loudest stretch of `ms` in `audio` (10 ms steps).
 std::vector<int16_t> LoudestStretch(const std::vector<int16_t>& audio, int ms) {
-  const size_t length = static_cast<size_t>(kRate) * ms / 1000, step = kRate / 100;
+  const size_t length = static_cast<size_t>(kRate) * ms / 1000,
+               step = kRate / 100;
   size_t best = 0;
   double best_energy = -1;
   for (size_t at = 0; at + length <= audio.size(); at += step) {
     double energy = 0;
-    for (size_t i = at; i < at + length; ++i) energy += double(audio[i]) * audio[i];
+    for (size_t i = at; i < at + length; ++i)
+      energy += double(audio[i]) * audio[i];
     if (energy > best_energy) {
       best_energy = energy;
       best = at;
     }
   }
   if (best_energy < 0) return {};
-  return std::vector<int16_t>(audio.begin() + best, audio.begin() + best + length);
+  return std::vector<int16_t>(audio.begin() + best,
+                              audio.begin() + best + length);
 }
 
 // Runs `command` and returns its first line of output ("" on failure).
@@ -62,7 +67,8 @@ std::string FirstLine(const std::string& command) {
     if (std::fgets(text, sizeof text, p)) line = text;
     if (pclose(p) != 0) line.clear();
   }
-  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+    line.pop_back();
   return line;
 }
 
@@ -73,11 +79,13 @@ std::string FirstLine(const std::string& command) {
 class AlsaCaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("BW_PULSE_SINK")) GTEST_SKIP() << "no PulseAudio test daemon";
+    if (!std::getenv("BW_PULSE_SINK"))
+      GTEST_SKIP() << "no PulseAudio test daemon";
     const std::string sink = "bw_capture_" + std::to_string(getpid());
     module_ = FirstLine("pactl load-module module-null-sink sink_name=" + sink +
                         " rate=48000 channels=1");
-    ASSERT_FALSE(module_.empty()) << "cannot add a null sink to the test daemon";
+    ASSERT_FALSE(module_.empty())
+        << "cannot add a null sink to the test daemon";
     setenv("PULSE_SINK", sink.c_str(), 1);
     setenv("PULSE_SOURCE", (sink + ".monitor").c_str(), 1);
   }
@@ -95,8 +103,9 @@ TEST_F(AlsaCaptureTest, ToneAndKeyComeBackInBlocksOfHundredMilliseconds) {
   QtMessageLoop loop;
   ActivityLog log(loop);
   KeepingSink sink;
-  AudioCapture capture(AudioCapture::kReceiver, loop, log,
-                       [](int) { return std::make_unique<AlsaWaveIn>("pulse"); }, &sink);
+  AudioCapture capture(
+      AudioCapture::kReceiver, loop, log,
+      [](int) { return std::make_unique<AlsaWaveIn>("pulse"); }, &sink);
   std::string keys;
   loop.SetHandler([&](const Message& m) {
     if (m.id == MM_WIM_DATA) capture.OnBlockDone(m.lparam);
@@ -107,7 +116,9 @@ TEST_F(AlsaCaptureTest, ToneAndKeyComeBackInBlocksOfHundredMilliseconds) {
 
   AlsaWaveOut speaker("pulse");
   ASSERT_TRUE(speaker.Open(WaveFormat::Pcm(kRate), false, loop).IsOk());
-  ASSERT_EQ(capture.Open(0, nullptr, AudioCapture::kReceiverBufferMs, CaptureSettings{}), 0);
+  ASSERT_EQ(capture.Open(0, nullptr, AudioCapture::kReceiverBufferMs,
+                         CaptureSettings{}),
+            0);
   EXPECT_EQ(capture.DeviceFormat(), WaveFormat::Pcm(kRate));
   // A new PulseAudio stream may take a second or two to deliver at all.
   for (int i = 0; i < 100 && sink.lengths.empty(); ++i) loop.Pump(50);
@@ -117,13 +128,15 @@ TEST_F(AlsaCaptureTest, ToneAndKeyComeBackInBlocksOfHundredMilliseconds) {
 
   TestSignal signal(kRate);
   signal.Silence(signal.Samples(200)).Key('5', signal.Samples(200));
-  signal.Silence(signal.Samples(300)).Tones({{1000, 8000}}, signal.Samples(600));
+  signal.Silence(signal.Samples(300))
+      .Tones({{1000, 8000}}, signal.Samples(600));
   signal.Silence(signal.Samples(400));
   const std::vector<int16_t>& played = signal.samples();
   for (size_t at = 0; at < played.size(); at += kRate / 10) {
     const size_t n = std::min<size_t>(kRate / 10, played.size() - at);
     ASSERT_TRUE(speaker
-                    .Write(std::span(reinterpret_cast<const std::byte*>(played.data() + at),
+                    .Write(std::span(reinterpret_cast<const std::byte*>(
+                                         played.data() + at),
                                      n * 2),
                            0)
                     .IsOk());
@@ -135,7 +148,8 @@ TEST_F(AlsaCaptureTest, ToneAndKeyComeBackInBlocksOfHundredMilliseconds) {
 
   // Every block is 2204 bytes, and they kept pace with real time.
   for (int length : sink.lengths) ASSERT_EQ(length, 2204);
-  EXPECT_NEAR(static_cast<double>(sink.lengths.size() - blocks_before), elapsed / 100.0, 3);
+  EXPECT_NEAR(static_cast<double>(sink.lengths.size() - blocks_before),
+              elapsed / 100.0, 3);
   EXPECT_EQ(keys, "5");
   // 500 ms of 1000 Hz at the level played.
   const std::vector<int16_t> tone = LoudestStretch(sink.samples, 500);
@@ -158,7 +172,10 @@ TEST_F(AlsaCaptureTest, LineFormatOfAPulseDevice) {
   const std::optional<WaveFormat> pulse = SelectLineFormat(query("pulse"));
   ASSERT_TRUE(pulse.has_value());
   EXPECT_EQ(*pulse, WaveFormat::Pcm(8000));
-  EXPECT_FALSE(SelectLineFormat(query("no_such_bellwarden_device")).has_value());
+  EXPECT_FALSE(
+      SelectLineFormat(query("no_such_bellwarden_device")).has_value());
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -18,6 +18,8 @@
 #include "platform/QtMessageLoop.h"
 #include "platform/wave/AlsaWaveOut.h"
 
+namespace bw {
+
 namespace {
 
 constexpr int kRate = 11025;
@@ -27,15 +29,18 @@ constexpr int kRate = 11025;
 class MonitorRecorder {
  public:
   bool Start() {
-    if (snd_pcm_open(&pcm_, "pulse", SND_PCM_STREAM_CAPTURE, 0) < 0) return false;
-    if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate,
-                           1, 50000) < 0) {
+    if (snd_pcm_open(&pcm_, "pulse", SND_PCM_STREAM_CAPTURE, 0) < 0)
+      return false;
+    if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16_LE,
+                           SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1,
+                           50000) < 0) {
       return false;
     }
     thread_ = std::jthread([this](std::stop_token stop) {
       std::vector<int16_t> chunk(551);
       while (!stop.stop_requested()) {
-        const snd_pcm_sframes_t n = snd_pcm_readi(pcm_, chunk.data(), chunk.size());
+        const snd_pcm_sframes_t n =
+            snd_pcm_readi(pcm_, chunk.data(), chunk.size());
         if (n < 0) {
           snd_pcm_recover(pcm_, static_cast<int>(n), 1);
           continue;
@@ -66,7 +71,8 @@ std::vector<int> KeyedLengths(const std::vector<int16_t>& audio) {
   int run = 0;
   for (size_t at = 0; at + window <= audio.size(); at += window) {
     int peak = 0;
-    for (size_t i = at; i < at + window; ++i) peak = std::max(peak, std::abs(audio[i]));
+    for (size_t i = at; i < at + window; ++i)
+      peak = std::max(peak, std::abs(audio[i]));
     if (peak > 4000) {
       run += 10;
     } else if (run > 0) {
@@ -79,7 +85,8 @@ std::vector<int> KeyedLengths(const std::vector<int16_t>& audio) {
 }
 
 TEST(AlsaPlaybackTest, CwPlaysThroughAlsaInRealTime) {
-  if (!std::getenv("BW_PULSE_SINK")) GTEST_SKIP() << "no PulseAudio test daemon";
+  if (!std::getenv("BW_PULSE_SINK"))
+    GTEST_SKIP() << "no PulseAudio test daemon";
   int argc = 1;
   char name[] = "AlsaPlaybackTest";
   char* argv[] = {name, nullptr};
@@ -110,7 +117,8 @@ TEST(AlsaPlaybackTest, CwPlaysThroughAlsaInRealTime) {
   const std::vector<int> keyed = KeyedLengths(heard);
   const std::vector<int> expected = {187, 62, 62, 62, 62, 187};
   ASSERT_EQ(keyed.size(), expected.size());
-  for (size_t i = 0; i < keyed.size(); ++i) EXPECT_NEAR(keyed[i], expected[i], 20) << i;
+  for (size_t i = 0; i < keyed.size(); ++i)
+    EXPECT_NEAR(keyed[i], expected[i], 20) << i;
   // Full CW amplitude at unity gain, and 1000 Hz.
   int peak = 0, crossings = 0;
   bool low = false;
@@ -128,3 +136,5 @@ TEST(AlsaPlaybackTest, CwPlaysThroughAlsaInRealTime) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -10,8 +10,12 @@
 
 #include <cstddef>
 
+namespace bw {
+
 class AudioBlockSink {
  public:
   virtual ~AudioBlockSink() = default;
   virtual void OnAudioBlock(int source, const std::byte* data, int length) = 0;
 };
+
+}  // namespace bw

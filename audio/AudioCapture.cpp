@@ -9,6 +9,8 @@
 #include "platform/MessageLoop.h"
 #include "platform/wave/WaveErrorCode.h"
 
+namespace bw {
+
 namespace {
 
 // How long Close waits for the device to return its buffers.
@@ -17,13 +19,15 @@ constexpr uint32_t kCloseTimeoutMs = 2000;
 // 100 ms of `format`, whole frames, at least one frame.
 int HundredMsBytes(const WaveFormat& format) {
   const int align = std::max<int>(1, format.block_align);
-  const int bytes = static_cast<int>(format.avg_bytes_per_sec / 10) / align * align;
+  const int bytes =
+      static_cast<int>(format.avg_bytes_per_sec / 10) / align * align;
   return bytes > 0 ? bytes : align;
 }
 
 bool IsMono16(const WaveFormat& format) {
-  return format.IsPcm() && format.channels == 1 && format.bits_per_sample == 16 &&
-         format.block_align == 2 && format.samples_per_sec > 0;
+  return format.IsPcm() && format.channels == 1 &&
+         format.bits_per_sample == 16 && format.block_align == 2 &&
+         format.samples_per_sec > 0;
 }
 
 // A converter between two rates, or none when they agree. One that cannot
@@ -39,7 +43,10 @@ std::unique_ptr<RateConverter> ConverterFor(uint32_t from, uint32_t to) {
 
 AudioCapture::AudioCapture(int source_id, MessageLoop& loop, ActivityLog& log,
                            DeviceFactory factory, AudioBlockSink* sink)
-    : source_id_(source_id), loop_(loop), log_(log), factory_(std::move(factory)),
+    : source_id_(source_id),
+      loop_(loop),
+      log_(log),
+      factory_(std::move(factory)),
       sink_(sink) {}
 
 AudioCapture::~AudioCapture() { Close(); }
@@ -55,16 +62,20 @@ int AudioCapture::Open(int device_id, const WaveFormat* format, int buffer_ms,
   sample_rate_ = settings.sample_rate;
   dtmf_enable_ = settings.dtmf_enable;
   const WaveFormat asked =
-      format ? *format : WaveFormat::Pcm(static_cast<uint32_t>(std::max(0, sample_rate_)));
+      format
+          ? *format
+          : WaveFormat::Pcm(static_cast<uint32_t>(std::max(0, sample_rate_)));
 
   buffer_bytes_ = HundredMsBytes(asked);
   dtmf_.Init(static_cast<int>(asked.samples_per_sec), buffer_bytes_ / 2,
-             settings.dtmf.tolerance_pct, settings.dtmf.twist_db, settings.dtmf.sn_db);
+             settings.dtmf.tolerance_pct, settings.dtmf.twist_db,
+             settings.dtmf.sn_db);
   outstanding_ = 0;
   completed_ = 0;
   ++generation_;
   const int64_t count = static_cast<int64_t>(asked.avg_bytes_per_sec) *
-                        std::max(0, buffer_ms) / (static_cast<int64_t>(buffer_bytes_) * 1000);
+                        std::max(0, buffer_ms) /
+                        (static_cast<int64_t>(buffer_bytes_) * 1000);
   buffer_count_ = static_cast<int>(std::clamp<int64_t>(count, 1, kMaxBuffers));
 
   if (!IsMono16(asked) || sample_rate_ <= 0) {
@@ -81,16 +92,19 @@ int AudioCapture::Open(int device_id, const WaveFormat* format, int buffer_ms,
 
 Status AudioCapture::OpenDevice(const WaveFormat& asked) {
   device_ = factory_(device_id_);
-  if (!device_) return Status::Failure("kWaveDeviceNotFound", std::to_string(device_id_));
+  if (!device_)
+    return Status::Failure("kWaveDeviceNotFound", std::to_string(device_id_));
   Status opened = device_->Open(asked, /*allow_mapping=*/false, loop_);
-  if (!opened.IsOk()) opened = device_->Open(asked, /*allow_mapping=*/true, loop_);
+  if (!opened.IsOk())
+    opened = device_->Open(asked, /*allow_mapping=*/true, loop_);
   if (!opened.IsOk()) return opened;
   const WaveFormat actual = device_->Format();
   if (!IsMono16(actual)) return Status::Failure("kWaveFormatNotSupported");
 
   mapping_ = ConverterFor(actual.samples_per_sec, asked.samples_per_sec);
   converted_.clear();
-  converter_ = ConverterFor(asked.samples_per_sec, static_cast<uint32_t>(sample_rate_));
+  converter_ =
+      ConverterFor(asked.samples_per_sec, static_cast<uint32_t>(sample_rate_));
   const int device_bytes = HundredMsBytes(actual);
   for (int i = 0; i < buffer_count_; ++i) {
     WaveInBuffer buffer;
@@ -104,7 +118,8 @@ Status AudioCapture::OpenDevice(const WaveFormat& asked) {
 }
 
 int AudioCapture::Fail(Status status) {
-  if (device_) device_->Close();  // its buffers return; their messages find nothing
+  if (device_)
+    device_->Close();  // its buffers return; their messages find nothing
   device_.reset();
   mapping_.reset();
   converter_.reset();
@@ -123,7 +138,7 @@ void AudioCapture::OnBlockDone(intptr_t user) {
   if (!device_->TakeReturned(buffer)) return;  // from a device closed meanwhile
   --outstanding_;
   ++completed_;
-  if (!open_) return;  // closing: the buffer is released
+  if (!open_) return;     // closing: the buffer is released
   if (completed_ == 1) {  // the first buffer after an open goes straight back
     GiveBack(std::move(buffer));
     return;
@@ -147,7 +162,8 @@ void AudioCapture::Process(const WaveInBuffer& buffer) {
   }
   if (source_id_ == kReceiver && dtmf_enable_) {
     for (const DtmfKey& key : dtmf_.Feed(*stage)) {
-      loop_.Post(WM_DTMF_DIGIT, static_cast<unsigned char>(key.key), source_id_);
+      loop_.Post(WM_DTMF_DIGIT, static_cast<unsigned char>(key.key),
+                 source_id_);
     }
   }
   if (!mapping_ && !converter_) {  // the device's own bytes, as they came
@@ -168,7 +184,8 @@ void AudioCapture::Process(const WaveInBuffer& buffer) {
     Deliver(converted_.data() + used, block);
     if (generation != generation_) return;  // the sink closed the capture
   }
-  converted_.erase(converted_.begin(), converted_.begin() + static_cast<long>(used));
+  converted_.erase(converted_.begin(),
+                   converted_.begin() + static_cast<long>(used));
 }
 
 void AudioCapture::Deliver(const int16_t* samples, size_t count) {
@@ -188,10 +205,13 @@ void AudioCapture::Close() {
   ++generation_;
   device_->Reset();
   // Every buffer comes back through the loop; OnBlockDone only counts them.
-  loop_.DispatchOnly(MM_WIM_DATA, [this] { return outstanding_ <= 0; }, kCloseTimeoutMs);
+  loop_.DispatchOnly(
+      MM_WIM_DATA, [this] { return outstanding_ <= 0; }, kCloseTimeoutMs);
   mapping_.reset();
   converter_.reset();
   device_->Close();
   device_.reset();
   outstanding_ = 0;
 }
+
+}  // namespace bw

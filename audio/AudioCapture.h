@@ -43,6 +43,8 @@
 #include "platform/Status.h"
 #include "platform/wave/WaveInDevice.h"
 
+namespace bw {
+
 class ActivityLog;
 class MessageLoop;
 
@@ -62,7 +64,8 @@ class AudioCapture {
   static constexpr int kTelephoneBufferMs = 500;
 
   // Makes the device for a device number; nullptr when there is none.
-  using DeviceFactory = std::function<std::unique_ptr<WaveInDevice>(int device_id)>;
+  using DeviceFactory =
+      std::function<std::unique_ptr<WaveInDevice>(int device_id)>;
 
   AudioCapture(int source_id, MessageLoop& loop, ActivityLog& log,
                DeviceFactory factory, AudioBlockSink* sink = nullptr);
@@ -91,7 +94,8 @@ class AudioCapture {
   // completes on (the setup sheet's, when confirmed); kept until the next
   // Open, which takes them from its settings again.
   void SetDtmfThresholds(const DtmfThresholds& thresholds) {
-    dtmf_.SetThresholds(thresholds.tolerance_pct, thresholds.twist_db, thresholds.sn_db);
+    dtmf_.SetThresholds(thresholds.tolerance_pct, thresholds.twist_db,
+                        thresholds.sn_db);
   }
   void SetBlockSink(AudioBlockSink* sink) { sink_ = sink; }
 
@@ -139,6 +143,8 @@ class AudioCapture {
 
   std::unique_ptr<RateConverter> mapping_;    // device rate -> asked rate
   std::unique_ptr<RateConverter> converter_;  // asked rate -> SampleRate
-  std::vector<int16_t> samples_, mapped_;  // reused per buffer
+  std::vector<int16_t> samples_, mapped_;     // reused per buffer
   std::vector<int16_t> converted_;  // converted samples short of a whole block
 };
+
+}  // namespace bw

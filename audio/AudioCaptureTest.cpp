@@ -1,5 +1,3 @@
-#include "audio/AudioCapture.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioCapture.h"
 #include "audio/WavFile.h"
 #include "dsp/DtmfTestTones.h"
 #include "platform/ActivityLog.h"
@@ -18,6 +17,8 @@
 #include "platform/VirtualTimeLoop.h"
 #include "platform/wave/FileWaveIn.h"
 #include "platform/wave/NullWaveIn.h"
+
+namespace bw {
 
 namespace {
 
@@ -43,7 +44,8 @@ struct KeepingSink : AudioBlockSink {
   }
   std::vector<int16_t> All() const {
     std::vector<int16_t> all;
-    for (const Block& b : blocks) all.insert(all.end(), b.samples.begin(), b.samples.end());
+    for (const Block& b : blocks)
+      all.insert(all.end(), b.samples.begin(), b.samples.end());
     return all;
   }
   const VirtualTimeLoop& loop;
@@ -127,19 +129,22 @@ class AudioCaptureTest : public ::testing::Test {
             } else {
               d = std::make_unique<FileWaveIn>(file_);
             }
-            return std::make_unique<WatchedWaveIn>(std::move(d), untaken_at_close_);
+            return std::make_unique<WatchedWaveIn>(std::move(d),
+                                                   untaken_at_close_);
           },
           &sink_);
     }
     return *slot;
   }
 
-  int Open(AudioCapture& capture, int buffer_ms = AudioCapture::kReceiverBufferMs,
+  int Open(AudioCapture& capture,
+           int buffer_ms = AudioCapture::kReceiverBufferMs,
            const WaveFormat* format = nullptr) {
     return capture.Open(0, format, buffer_ms, settings_);
   }
 
-  std::string WriteReceiverFile(const char* name, int rate, const std::vector<int16_t>& s) {
+  std::string WriteReceiverFile(const char* name, int rate,
+                                const std::vector<int16_t>& s) {
     file_ = dir_ + "/" + name;
     EXPECT_TRUE(WriteWavFile(file_, rate, s).IsOk());
     return file_;
@@ -165,7 +170,8 @@ class AudioCaptureTest : public ::testing::Test {
   int devices_made_ = 0;
   int wim_data_ = 0;
   int untaken_at_close_ = -1;
-  std::map<int, std::unique_ptr<AudioCapture>> captures_;  // last: they post while dying
+  std::map<int, std::unique_ptr<AudioCapture>>
+      captures_;  // last: they post while dying
 };
 
 struct SizeCase {
@@ -178,12 +184,13 @@ struct SizeCase {
 TEST_F(AudioCaptureTest, BuffersAreHundredMillisecondsAndAtMostThirty) {
   const SizeCase kCases[] = {
       {11025, 3000, 2204, 30},  // 2205 rounded down to whole samples
-      {8000, 3000, 1600, 30},  {22050, 3000, 4410, 30}, {11025, 500, 2204, 5},
-      {8000, 60000, 1600, 30},  // capped
-      {11025, 50, 2204, 1},     // never none
+      {8000, 3000, 1600, 30},  {22050, 3000, 4410, 30},
+      {11025, 500, 2204, 5},   {8000, 60000, 1600, 30},  // capped
+      {11025, 50, 2204, 1},                              // never none
   };
   for (const SizeCase& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.buffer_ms << " ms");
+    SCOPED_TRACE(testing::Message()
+                 << c.rate << " Hz, " << c.buffer_ms << " ms");
     settings_.sample_rate = c.rate;
     AudioCapture& capture = Capture();
     ASSERT_EQ(Open(capture, c.buffer_ms), 0);
@@ -194,14 +201,16 @@ TEST_F(AudioCaptureTest, BuffersAreHundredMillisecondsAndAtMostThirty) {
     loop_.RunFor(1000);
     // Ten buffers in a second, the first of them given back unused.
     ASSERT_EQ(sink_.blocks.size(), 9u);
-    for (const Block& b : sink_.blocks) EXPECT_EQ(b.samples.size() * 2, size_t(c.block_bytes));
+    for (const Block& b : sink_.blocks)
+      EXPECT_EQ(b.samples.size() * 2, size_t(c.block_bytes));
     capture.Close();
   }
 }
 
 TEST_F(AudioCaptureTest, FileComesOutBlockForBlockAfterTheFirstBuffer) {
   std::vector<int16_t> ramp(3 * kRate);
-  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(i % 30011);
+  for (size_t i = 0; i < ramp.size(); ++i)
+    ramp[i] = static_cast<int16_t>(i % 30011);
   WriteReceiverFile("ramp.wav", kRate, ramp);
   AudioCapture& capture = Capture();
   ASSERT_EQ(Open(capture), 0);
@@ -221,7 +230,8 @@ TEST_F(AudioCaptureTest, FileComesOutBlockForBlockAfterTheFirstBuffer) {
 
 TEST_F(AudioCaptureTest, FirstBufferIsDiscardedAfterEveryOpen) {
   std::vector<int16_t> ramp(3 * kRate);
-  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(i % 30011);
+  for (size_t i = 0; i < ramp.size(); ++i)
+    ramp[i] = static_cast<int16_t>(i % 30011);
   WriteReceiverFile("ramp.wav", kRate, ramp);
   AudioCapture& capture = Capture();
   for (int round = 0; round < 2; ++round) {
@@ -232,7 +242,8 @@ TEST_F(AudioCaptureTest, FirstBufferIsDiscardedAfterEveryOpen) {
     ASSERT_EQ(sink_.blocks.size(), 0u) << "the first 100 ms never arrive";
     loop_.RunFor(100);
     ASSERT_EQ(sink_.blocks.size(), 1u);
-    EXPECT_EQ(sink_.blocks[0].samples.front(), ramp[kBlockSamples]);  // the file restarts
+    EXPECT_EQ(sink_.blocks[0].samples.front(),
+              ramp[kBlockSamples]);  // the file restarts
     capture.Close();
   }
 }
@@ -246,7 +257,8 @@ TEST_F(AudioCaptureTest, OpenWhileOpenChangesNothing) {
   EXPECT_EQ(devices_made_, 1);
   EXPECT_EQ(capture.BufferCount(), 30);
   loop_.RunFor(100);
-  EXPECT_EQ(sink_.blocks.size(), blocks + 1) << "not reopened: no buffer discarded";
+  EXPECT_EQ(sink_.blocks.size(), blocks + 1)
+      << "not reopened: no buffer discarded";
 }
 
 struct DtmfCase {
@@ -286,7 +298,9 @@ TEST_F(AudioCaptureTest, KeysAreReportedOnlyFromTheReceiverWithDtmfEnabled) {
 TEST_F(AudioCaptureTest, DtmfCanBeSwitchedWhileOpen) {
   TestSignal signal(kRate);
   signal.Silence(signal.Samples(300)).Key('4', signal.Samples(150));
-  signal.Silence(signal.Samples(500)).Key('8', signal.Samples(150)).Silence(1000);
+  signal.Silence(signal.Samples(500))
+      .Key('8', signal.Samples(150))
+      .Silence(1000);
   WriteReceiverFile("keys.wav", kRate, signal.samples());
   AudioCapture& capture = Capture();
   ASSERT_EQ(Open(capture), 0);
@@ -351,7 +365,8 @@ TEST_F(AudioCaptureTest, OtherDeviceRatesAreConvertedToTheStationRate) {
     SCOPED_TRACE(c.what);
     TestSignal signal(c.file_rate);
     signal.Silence(signal.Samples(300)).Key('6', signal.Samples(200));
-    signal.Silence(signal.Samples(200)).Tones({{1000, 8000}}, signal.Samples(1000));
+    signal.Silence(signal.Samples(200))
+        .Tones({{1000, 8000}}, signal.Samples(1000));
     signal.Silence(signal.Samples(1000));
     WriteReceiverFile("rate.wav", c.file_rate, signal.samples());
     messages_.clear();
@@ -386,7 +401,8 @@ TEST_F(AudioCaptureTest, CloseWaitsForEveryBufferBeforeClosingTheDevice) {
   ASSERT_EQ(capture.Outstanding(), 30);
   capture.Close();
   EXPECT_FALSE(capture.IsOpen());
-  EXPECT_EQ(untaken_at_close_, 0) << "every buffer was back before the device closed";
+  EXPECT_EQ(untaken_at_close_, 0)
+      << "every buffer was back before the device closed";
   EXPECT_EQ(capture.Outstanding(), 0);
   const int before = wim_data_;
   const size_t blocks = sink_.blocks.size();
@@ -440,7 +456,8 @@ struct FailCase {
 TEST_F(AudioCaptureTest, DeviceThatCannotOpenIsLoggedAndLeavesItClosed) {
   const FailCase kCases[] = {
       {"no such device", 0, true, "", WaveFormat::Pcm(kRate), 2},
-      {"unreadable file", 1, false, "/nonexistent/rx.wav", WaveFormat::Pcm(kRate), 1},
+      {"unreadable file", 1, false, "/nonexistent/rx.wav",
+       WaveFormat::Pcm(kRate), 1},
       {"stereo asked", 0, false, "", WaveFormat::Pcm(kRate, 16, 2), 32},
       {"8-bit asked", 1, false, "", WaveFormat::Pcm(8000, 8), 32},
   };
@@ -465,3 +482,5 @@ TEST_F(AudioCaptureTest, DeviceThatCannotOpenIsLoggedAndLeavesItClosed) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace bw {
+
 inline constexpr int kRxChannel = 0;     // repeated receiver audio
 inline constexpr int kCwChannel = 1;     // CW generator
 inline constexpr int kAnncChannel = 2;   // announcements, speech, spoken digits
@@ -19,3 +21,5 @@ inline constexpr int kTelephoneMixer = 1;
 // The short names of the status bar.
 inline constexpr std::string_view kChannelNames[kChannelCount] = {
     "RX", "CW", "ANNC", "TONE", "SIG", "PATCH"};
+
+}  // namespace bw

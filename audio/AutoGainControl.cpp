@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace bw {
+
 int AutoGainControl::GainPercent() const {
   return static_cast<int>((gain_ - kMinGain) * 100.0 / (kMaxGain - kMinGain));
 }
@@ -16,11 +18,13 @@ void AutoGainControl::Process(std::span<int16_t> samples, uint32_t now_ms) {
     // Growth is measured from the last reduction, which growth itself
     // does not move: the longer the quiet, the faster the recovery.
     if (gain_ < kMaxGain) {
-      gain_ = std::min(kMaxGain, gain_ + static_cast<uint32_t>(now_ms - last_reduction_) *
-                                             kGrowthPerMs);
+      gain_ = std::min(kMaxGain,
+                       gain_ + static_cast<uint32_t>(now_ms - last_reduction_) *
+                                   kGrowthPerMs);
     }
     int peak = 0;
-    for (int16_t s : chunk) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (int16_t s : chunk)
+      peak = std::max(peak, std::abs(static_cast<int>(s)));
     if (peak > 0) {
       const double target = 32766.0 / peak;
       if (target < gain_) {
@@ -34,3 +38,5 @@ void AutoGainControl::Process(std::span<int16_t> samples, uint32_t now_ms) {
     }
   }
 }
+
+}  // namespace bw

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+namespace bw {
+
 class AutoGainControl {
  public:
   static constexpr int kMaxChunk = 22050;
@@ -28,3 +30,5 @@ class AutoGainControl {
   double gain_ = kMaxGain;
   uint32_t last_reduction_ = 0;
 };
+
+}  // namespace bw

@@ -1,10 +1,11 @@
-#include "audio/AutoGainControl.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "audio/AutoGainControl.h"
 #include "audio/LevelCurve.h"
+
+namespace bw {
 
 namespace {
 
@@ -23,7 +24,8 @@ TEST(AutoGainControlTest, LoudBlockSetsTheGainToWhatItsPeakAllows) {
   EXPECT_EQ(agc.GainPercent(), 3);  // (2 - 0.1) * 100 / 49.9
 }
 
-TEST(AutoGainControlTest, SilenceNeverLowersTheGainAndItGrowsBackFromTheLastCut) {
+TEST(AutoGainControlTest,
+     SilenceNeverLowersTheGainAndItGrowsBackFromTheLastCut) {
   AutoGainControl agc;
   auto loud = Block(16383);
   agc.Process(loud, 1000);
@@ -76,9 +78,9 @@ TEST(LevelCurveTest, FirstPointAtOrAboveTheArgumentWithoutInterpolation) {
     double arg, curve, inverse;
   };
   const Case cases[] = {
-      {0.5, 0.269, 0.767},   {0.51, 0.291, 0.767}, {0.1, 0.092, 0.133},
-      {-1.0, 0.0, 0.0},      {2.0, 1.0, 1.0},      {0.0, 0.0, 0.0},
-      {1.0, 1.0, 1.0},       {0.034, 0.083, 0.033},
+      {0.5, 0.269, 0.767}, {0.51, 0.291, 0.767},  {0.1, 0.092, 0.133},
+      {-1.0, 0.0, 0.0},    {2.0, 1.0, 1.0},       {0.0, 0.0, 0.0},
+      {1.0, 1.0, 1.0},     {0.034, 0.083, 0.033},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
@@ -88,3 +90,5 @@ TEST(LevelCurveTest, FirstPointAtOrAboveTheArgumentWithoutInterpolation) {
 }
 
 }  // namespace
+
+}  // namespace bw

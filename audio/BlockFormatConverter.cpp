@@ -2,6 +2,8 @@
 
 #include "audio/RateConverter.h"
 
+namespace bw {
+
 Result<std::unique_ptr<BlockFormatConverter>> BlockFormatConverter::Create(
     int from_rate, int to_rate) {
   std::unique_ptr<RateConverter> rate;
@@ -57,3 +59,5 @@ void BlockFormatConverter::Finish(std::vector<int16_t>& out) {
   }
   out_total_ = expected;
 }
+
+}  // namespace bw

@@ -14,6 +14,8 @@
 
 #include "platform/Result.h"
 
+namespace bw {
+
 class RateConverter;
 
 class BlockFormatConverter {
@@ -38,3 +40,5 @@ class BlockFormatConverter {
   uint64_t in_total_ = 0;
   uint64_t out_total_ = 0;
 };
+
+}  // namespace bw

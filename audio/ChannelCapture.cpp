@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace bw {
+
 int ChannelCapture::Write(const std::byte* data, int length, bool end_of_stream,
                           bool notify) {
   std::lock_guard lock(mutex_);
@@ -39,3 +41,5 @@ int ChannelCapture::Resets() const {
   std::lock_guard lock(mutex_);
   return resets_;
 }
+
+}  // namespace bw

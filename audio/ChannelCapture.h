@@ -13,6 +13,8 @@
 
 #include "audio/ChannelTarget.h"
 
+namespace bw {
+
 class ChannelCapture final : public ChannelTarget {
  public:
   int Write(const std::byte* data, int length, bool end_of_stream,
@@ -33,3 +35,5 @@ class ChannelCapture final : public ChannelTarget {
   int end_marks_ = 0;             // guarded by mutex_
   int resets_ = 0;                // guarded by mutex_
 };
+
+}  // namespace bw

@@ -13,6 +13,8 @@
 
 #include <cstddef>
 
+namespace bw {
+
 class OutputMixer;
 
 class ChannelTarget {
@@ -36,3 +38,5 @@ class MixerChannel final : public ChannelTarget {
   OutputMixer& mixer_;
   const int channel_;
 };
+
+}  // namespace bw

@@ -5,6 +5,8 @@
 #include "audio/ChannelTarget.h"
 #include "platform/MessageLoop.h"
 
+namespace bw {
+
 bool WriteToChannel(ChannelTarget& target, MessageLoop& loop,
                     std::stop_token stop, std::span<const int16_t> samples,
                     bool notify) {
@@ -27,3 +29,5 @@ bool WriteToChannel(ChannelTarget& target, MessageLoop& loop,
   }
   return true;
 }
+
+}  // namespace bw

@@ -16,6 +16,8 @@
 #include <span>
 #include <stop_token>
 
+namespace bw {
+
 class ChannelTarget;
 class MessageLoop;
 
@@ -24,3 +26,5 @@ inline constexpr uint32_t kChannelFullRetryMs = 50;
 bool WriteToChannel(ChannelTarget& target, MessageLoop& loop,
                     std::stop_token stop, std::span<const int16_t> samples,
                     bool notify);
+
+}  // namespace bw

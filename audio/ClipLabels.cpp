@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace bw {
+
 namespace {
 
 std::vector<std::string_view> Split(std::string_view text,
@@ -54,3 +56,5 @@ const ClipSpan* FindClip(const ClipMap& clips, std::string_view word) {
   }
   return nullptr;
 }
+
+}  // namespace bw

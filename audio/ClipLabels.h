@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace bw {
+
 struct ClipSpan {
   long start_ms = 0;
   long end_ms = 0;
@@ -30,3 +32,5 @@ std::vector<std::string> SplitClipWords(std::string_view text);
 // ending in "." without a label of its own, the word without it ("4."
 // falls back to "4"). Null when there is none.
 const ClipSpan* FindClip(const ClipMap& clips, std::string_view word);
+
+}  // namespace bw

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace bw {
+
 namespace {
 
 // libsndfile's virtual I/O over a block of memory.
@@ -115,11 +117,14 @@ std::span<const int16_t> ClipRecording::Cut(const ClipSpan& span) const {
   const uint64_t data_bytes = samples.size() * fb;
   uint64_t first = per_second * static_cast<uint64_t>(span.start_ms) / 1000;
   if (first >= data_bytes) return {};
-  uint64_t length = per_second *
-                    static_cast<uint64_t>(span.end_ms - span.start_ms) / 1000;
+  uint64_t length =
+      per_second * static_cast<uint64_t>(span.end_ms - span.start_ms) / 1000;
   length = std::min(length, data_bytes - first) & ~uint64_t{1};
   first &= ~uint64_t{1};
   const size_t at = static_cast<size_t>(first / fb);
-  const size_t n = std::min(static_cast<size_t>(length / fb), samples.size() - at);
+  const size_t n =
+      std::min(static_cast<size_t>(length / fb), samples.size() - at);
   return std::span<const int16_t>(samples).subspan(at, n);
 }
+
+}  // namespace bw

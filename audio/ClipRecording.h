@@ -14,6 +14,8 @@
 #include "audio/ClipLabels.h"
 #include "platform/Result.h"
 
+namespace bw {
+
 struct ClipRecording {
   int rate = 0;
   // Bytes of one frame in the file's own encoding (1 for 8-bit mono);
@@ -37,3 +39,5 @@ struct ClipRecording {
   // frames.
   std::span<const int16_t> Cut(const ClipSpan& span) const;
 };
+
+}  // namespace bw

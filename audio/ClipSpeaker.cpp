@@ -8,6 +8,8 @@
 #include "audio/DigitRecording.h"
 #include "platform/MessageLoop.h"
 
+namespace bw {
+
 namespace {
 bool ReadWholeFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
@@ -99,3 +101,5 @@ bool ClipSpeaker::PlayClip(std::stop_token stop, const ClipRecording& recording,
   }
   return true;
 }
+
+}  // namespace bw

@@ -24,6 +24,8 @@
 #include "audio/ChannelTarget.h"
 #include "audio/ClipRecording.h"
 
+namespace bw {
+
 class MessageLoop;
 class OutputMixer;
 
@@ -71,3 +73,5 @@ class ClipSpeaker {
   std::atomic<bool> running_{false};
   std::jthread worker_;  // last: joined before anything above is destroyed
 };
+
+}  // namespace bw

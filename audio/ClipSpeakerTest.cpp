@@ -9,6 +9,8 @@
 #include "audio/testing/MixerFixture.h"
 #include "audio/testing/SoundFiles.h"
 
+namespace bw {
+
 namespace {
 
 using Samples = std::vector<int16_t>;
@@ -195,10 +197,11 @@ TEST(ClipCutTest, FirstByteAndLengthRoundDownToEven) {
   constexpr size_t kCount = 33075;  // an odd number of bytes of data
   Samples recording(kCount);
   for (size_t i = 0; i < kCount; ++i)
-    recording[i] = static_cast<int16_t>((static_cast<int>(i % 251) - 125) * 256);
+    recording[i] =
+        static_cast<int16_t>((static_cast<int>(i % 251) - 125) * 256);
   TempPath wave("cut.wav"), labels("cut.txt");
-  ASSERT_TRUE(WriteSoundFile(wave, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 11025,
-                             1, recording));
+  ASSERT_TRUE(WriteSoundFile(wave, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 11025, 1,
+                             recording));
   WriteBytes(labels,
              "odd,600,1160\r\nfour,2419,2935\r\nfirst,0,520\r\n"
              "tail,2950,3100\r\n\r\n");
@@ -207,10 +210,10 @@ TEST(ClipCutTest, FirstByteAndLengthRoundDownToEven) {
     size_t first, count;
   };
   const Case cases[] = {
-      {"odd", 6614, 6174},     // 6615.0 bytes in
-      {"four", 26668, 5688},   // 26669.475 in, 5688.9 long
-      {"first", 0, 5732},      // 5733 long
-      {"tail", 32522, 552},    // 32523.75 in; cut at the data's end (552)
+      {"odd", 6614, 6174},    // 6615.0 bytes in
+      {"four", 26668, 5688},  // 26669.475 in, 5688.9 long
+      {"first", 0, 5732},     // 5733 long
+      {"tail", 32522, 552},   // 32523.75 in; cut at the data's end (552)
   };
   VirtualTimeLoop loop;
   ClipSpeaker speaker(loop);
@@ -220,9 +223,9 @@ TEST(ClipCutTest, FirstByteAndLengthRoundDownToEven) {
     ChannelCapture capture;
     speaker.Start(c.word, &capture, 11025);
     loop.RunFor(10);
-    const Samples expected(recording.begin() + static_cast<long>(c.first),
-                           recording.begin() +
-                               static_cast<long>(c.first + c.count));
+    const Samples expected(
+        recording.begin() + static_cast<long>(c.first),
+        recording.begin() + static_cast<long>(c.first + c.count));
     EXPECT_EQ(capture.Samples(), expected);
   }
 }
@@ -245,3 +248,5 @@ TEST(BuiltInDigitsTest, EveryDigitAndItsFallingFormSpeaks) {
 }
 
 }  // namespace
+
+}  // namespace bw

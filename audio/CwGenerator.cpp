@@ -5,18 +5,27 @@
 #include <cmath>
 #include <span>
 
+namespace bw {
+
 namespace {
 
 // Characters 32 (space) to 93 ("]"), after upper-casing. "" = no elements.
 constexpr const char* kMorse[] = {
-    "",        "",       "",       "-....-", "",      "",       ".-...", "",        // space ! " # $ % & '
-    "",        "",       "",       "",       "--..--", "-....-", ".-.-.-", "-..-.",  // ( ) * + , - . /
-    "-----",   ".----",  "..---",  "...--",  "....-", ".....",  "-....", "--...",   // 0-7
-    "---..",   "----.",  "",       "",       "",      "-...-",  "",      "..--..",  // 8 9 : ; < = > ?
-    ".-.-",    ".-",     "-...",   "-.-.",   "-..",   ".",      "..-.",  "--.",     // @ A-G
-    "....",    "..",     ".---",   "-.-",    ".-..",  "--",     "-.",    "---",     // H-O
-    ".--.",    "--.-",   ".-.",    "...",    "-",     "..-",    "...-",  ".--",     // P-W
-    "-..-",    "-.--",   "--..",   "",       "-..-.", "",                           // X Y Z [ \ ]
+    "",       "",       "",      "-....-", "",       "",
+    ".-...",  "",  // space ! " # $ % & '
+    "",       "",       "",      "",       "--..--", "-....-",
+    ".-.-.-", "-..-.",  // ( ) * + , - . /
+    "-----",  ".----",  "..---", "...--",  "....-",  ".....",
+    "-....",  "--...",  // 0-7
+    "---..",  "----.",  "",      "",       "",       "-...-",
+    "",       "..--..",  // 8 9 : ; < = > ?
+    ".-.-",   ".-",     "-...",  "-.-.",   "-..",    ".",
+    "..-.",   "--.",  // @ A-G
+    "....",   "..",     ".---",  "-.-",    ".-..",   "--",
+    "-.",     "---",  // H-O
+    ".--.",   "--.-",   ".-.",   "...",    "-",      "..-",
+    "...-",   ".--",                                      // P-W
+    "-..-",   "-.--",   "--..",  "",       "-..-.",  "",  // X Y Z [ \ ]
 };
 static_assert(std::size(kMorse) == 93 - 32 + 1);
 
@@ -29,7 +38,8 @@ std::span<const std::byte> Bytes(const std::vector<int16_t>& samples) {
 
 }  // namespace
 
-std::vector<int16_t> ShapedTone(int length, double samples_per_cycle, double rise) {
+std::vector<int16_t> ShapedTone(int length, double samples_per_cycle,
+                                double rise) {
   std::vector<int16_t> tone(std::max(length, 0));
   const int ramp = static_cast<int>(rise);  // trunc(r)
   for (int i = 0; i < length; ++i) {
@@ -39,8 +49,8 @@ std::vector<int16_t> ShapedTone(int length, double samples_per_cycle, double ris
     } else if (rise != 0 && (length - 1 - i) < ramp) {
       amplitude = std::sin((length - 1 - i) / rise * kQuarterTurn) * 16384;
     }
-    tone[i] = static_cast<int16_t>(std::trunc(std::sin(i / samples_per_cycle * kFullTurn) *
-                                              amplitude));
+    tone[i] = static_cast<int16_t>(
+        std::trunc(std::sin(i / samples_per_cycle * kFullTurn) * amplitude));
   }
   return tone;
 }
@@ -55,7 +65,8 @@ const char* CwGenerator::Code(char c) {
   return kMorse[upper - 32];
 }
 
-void CwGenerator::Configure(int speed, int pitch, int envelope, int sample_rate) {
+void CwGenerator::Configure(int speed, int pitch, int envelope,
+                            int sample_rate) {
   // Zero keeps the stored value; so does a negative one, which no dialog
   // gives but a hand-edited store might.
   if (speed > 0) speed_ = speed;
@@ -93,6 +104,9 @@ std::vector<int16_t> CwGenerator::Render(std::string_view text) const {
 }
 
 void CwGenerator::Send(std::string_view text, OutputMixer& mixer, int channel) {
-  ForEachBuffer(text, [this](const std::vector<int16_t>& b) { queue_.Append(Bytes(b)); });
+  ForEachBuffer(
+      text, [this](const std::vector<int16_t>& b) { queue_.Append(Bytes(b)); });
   queue_.Start(mixer, channel);
 }
+
+}  // namespace bw

@@ -16,6 +16,8 @@
 
 #include "audio/QueuedSource.h"
 
+namespace bw {
+
 class CwGenerator {
  public:
   static constexpr int kDefaultSpeed = 20;       // words per minute
@@ -60,4 +62,7 @@ class CwGenerator {
 
 // A tone of `length` samples: `samples_per_cycle` = rate / pitch, rising
 // and falling over trunc(`rise`) samples (none when rise < 1).
-std::vector<int16_t> ShapedTone(int length, double samples_per_cycle, double rise);
+std::vector<int16_t> ShapedTone(int length, double samples_per_cycle,
+                                double rise);
+
+}  // namespace bw

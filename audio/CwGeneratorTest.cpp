@@ -1,11 +1,12 @@
-#include "audio/CwGenerator.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "audio/CwGenerator.h"
 #include "audio/ToneGenerator.h"
 #include "audio/testing/MixerFixture.h"
+
+namespace bw {
 
 namespace {
 
@@ -36,7 +37,8 @@ TEST_F(CwGeneratorTest, WordSpaceAddsTwoUnitsOfItsOwn) {
   const Samples e = cw_.Render("E");
   ASSERT_EQ(ee.size(), 2 * e.size() + 2 * 689);
   EXPECT_TRUE(AllZero(ee, 689, 689 + 1378 + 1378));
-  EXPECT_TRUE(std::equal(e.begin(), e.end(), ee.end() - static_cast<long>(e.size())));
+  EXPECT_TRUE(
+      std::equal(e.begin(), e.end(), ee.end() - static_cast<long>(e.size())));
 }
 
 TEST_F(CwGeneratorTest, DahIsThreeUnitsAndCharactersFollowTheTable) {
@@ -48,9 +50,10 @@ TEST_F(CwGeneratorTest, DahIsThreeUnitsAndCharactersFollowTheTable) {
     char c;
     const char* code;
   };
-  const Case cases[] = {{'a', ".-"},      {'0', "-----"},  {'.', ".-.-.-"}, {'?', "..--.."},
-                        {'\\', "-..-."},  {'/', "-..-."},  {'#', "-....-"}, {'&', ".-..."},
-                        {'@', ".-.-"},    {' ', ""},       {'!', ""},       {']', ""}};
+  const Case cases[] = {{'a', ".-"},     {'0', "-----"},  {'.', ".-.-.-"},
+                        {'?', "..--.."}, {'\\', "-..-."}, {'/', "-..-."},
+                        {'#', "-....-"}, {'&', ".-..."},  {'@', ".-.-"},
+                        {' ', ""},       {'!', ""},       {']', ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.c);
     ASSERT_NE(CwGenerator::Code(c.c), nullptr);
@@ -61,7 +64,7 @@ TEST_F(CwGeneratorTest, DahIsThreeUnitsAndCharactersFollowTheTable) {
 TEST_F(CwGeneratorTest, CaseDoesNotMatterAndCharactersPastTheTableVanish) {
   EXPECT_EQ(cw_.Render("ab"), cw_.Render("AB"));
   EXPECT_TRUE(cw_.Render("^_`{\n\t").empty());  // not even a gap
-  EXPECT_EQ(cw_.Render("!").size(), 2u * 689);   // no elements, still a gap
+  EXPECT_EQ(cw_.Render("!").size(), 2u * 689);  // no elements, still a gap
 }
 
 TEST_F(CwGeneratorTest, SamplesFollowTheSineAndTheEnvelope) {
@@ -70,7 +73,8 @@ TEST_F(CwGeneratorTest, SamplesFollowTheSineAndTheEnvelope) {
   const Samples e = cw_.Render("E");
   const double rise = 3000 * 11025 * 1e-6;
   EXPECT_EQ(e[10], static_cast<int16_t>(std::trunc(
-                       std::sin(10 / k * 6.283185307) * std::sin(10 / rise * 1.57079632675) * 16384)));
+                       std::sin(10 / k * 6.283185307) *
+                       std::sin(10 / rise * 1.57079632675) * 16384)));
   // Envelope 0: full amplitude from the first sample.
   cw_.Configure(0, 0, 0, 11025);  // zero keeps everything
   EXPECT_EQ(cw_.Envelope(), 3000);
@@ -79,13 +83,16 @@ TEST_F(CwGeneratorTest, SamplesFollowTheSineAndTheEnvelope) {
   // An envelope of 1 us is below one sample: as good as none.
   flat.Configure(0, 0, 1, 11025);
   const Samples f = flat.Render("E");
-  EXPECT_EQ(f[1], static_cast<int16_t>(std::trunc(std::sin(1 / k * 6.283185307) * 16384)));
+  EXPECT_EQ(f[1], static_cast<int16_t>(
+                      std::trunc(std::sin(1 / k * 6.283185307) * 16384)));
   // A rise longer than half a dit is half a dit (344.5 samples).
   flat.Configure(0, 0, 100000, 11025);
   const Samples slow = flat.Render("E");
-  EXPECT_EQ(slow[300], static_cast<int16_t>(std::trunc(std::sin(300 / k * 6.283185307) *
-                                                       std::sin(300 / 344.5 * 1.57079632675) * 16384)));
-  EXPECT_EQ(slow[344 + 1], static_cast<int16_t>(std::trunc(std::sin(345 / k * 6.283185307) * 16384)));
+  EXPECT_EQ(slow[300], static_cast<int16_t>(std::trunc(
+                           std::sin(300 / k * 6.283185307) *
+                           std::sin(300 / 344.5 * 1.57079632675) * 16384)));
+  EXPECT_EQ(slow[344 + 1], static_cast<int16_t>(std::trunc(
+                               std::sin(345 / k * 6.283185307) * 16384)));
 }
 
 TEST_F(CwGeneratorTest, SpeedAndRateChangeTheUnit) {
@@ -108,8 +115,10 @@ TEST_F(CwGeneratorTest, SentCwReachesTheDeviceSampleForSample) {
   const size_t start = 5 * kBlockSamples;
   ASSERT_GE(played.size(), start + expected.size());
   EXPECT_TRUE(AllZero(played, 0, start));
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), played.begin() + start));
-  EXPECT_TRUE(AllZero(played, start + expected.size(), played.size() - start - expected.size()));
+  EXPECT_TRUE(
+      std::equal(expected.begin(), expected.end(), played.begin() + start));
+  EXPECT_TRUE(AllZero(played, start + expected.size(),
+                      played.size() - start - expected.size()));
 }
 
 TEST_F(CwGeneratorTest, EmptySendReportsTheChannelDoneAtTheNextPass) {
@@ -168,8 +177,10 @@ TEST_F(CwGeneratorTest, ToneLengthAndPitchFollowTheSettings) {
   const Samples& s = tone.Samples();
   ASSERT_EQ(s.size(), 1102u);
   // Under a sample of envelope: full amplitude at both ends.
-  EXPECT_EQ(s[1], static_cast<int16_t>(std::trunc(std::sin(1 / 22.05 * 6.283185307) * 16384)));
-  EXPECT_EQ(s[1101], static_cast<int16_t>(std::trunc(std::sin(1101 / 22.05 * 6.283185307) * 16384)));
+  EXPECT_EQ(s[1], static_cast<int16_t>(
+                      std::trunc(std::sin(1 / 22.05 * 6.283185307) * 16384)));
+  EXPECT_EQ(s[1101], static_cast<int16_t>(std::trunc(
+                         std::sin(1101 / 22.05 * 6.283185307) * 16384)));
   tone.Set(1000, 0, 8000);
   EXPECT_TRUE(tone.Samples().empty());
   tone.Set(1000, -5, 8000);
@@ -185,7 +196,10 @@ TEST_F(CwGeneratorTest, ToneStartPlaysItOnTheToneChannel) {
   EXPECT_EQ(CountMessages(WM_CHANNEL_DONE, kToneChannel), 1);
   const Samples played = Played();
   const size_t start = 5 * kBlockSamples;
-  EXPECT_TRUE(std::equal(tone.Samples().begin(), tone.Samples().end(), played.begin() + start));
+  EXPECT_TRUE(std::equal(tone.Samples().begin(), tone.Samples().end(),
+                         played.begin() + start));
 }
 
 }  // namespace
+
+}  // namespace bw

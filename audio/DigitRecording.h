@@ -8,5 +8,9 @@
 #include <span>
 #include <string_view>
 
+namespace bw {
+
 std::span<const std::byte> DigitRecordingWave();
 std::string_view DigitRecordingLabels();
+
+}  // namespace bw

@@ -4,5 +4,9 @@
 // argument, which is first clamped to 0..1.
 #pragma once
 
+namespace bw {
+
 double LevelCurve(double x);
 double LevelCurveInverse(double y);
+
+}  // namespace bw

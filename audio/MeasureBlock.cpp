@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace bw {
+
 BlockStats MeasureBlock(const std::byte* samples, int byte_count) {
   BlockStats stats;
   const int n = byte_count > 0 && samples ? byte_count / 2 : 0;
@@ -12,7 +14,8 @@ BlockStats MeasureBlock(const std::byte* samples, int byte_count) {
   for (int i = 0; i < n; ++i) {
     int16_t sample;
     std::memcpy(&sample, samples + 2 * i, 2);
-    const uint32_t a = static_cast<uint32_t>(std::abs(static_cast<int32_t>(sample)));
+    const uint32_t a =
+        static_cast<uint32_t>(std::abs(static_cast<int32_t>(sample)));
     if (stats.minimum == 0 || a < stats.minimum) stats.minimum = a;
     if (a > stats.peak) stats.peak = a;
     sum += a;
@@ -23,3 +26,5 @@ BlockStats MeasureBlock(const std::byte* samples, int byte_count) {
       std::sqrt(static_cast<double>(sum_of_squares) / static_cast<double>(n)));
   return stats;
 }
+
+}  // namespace bw

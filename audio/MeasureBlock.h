@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace bw {
+
 struct BlockStats {
   uint32_t minimum = 0;
   uint32_t peak = 0;
@@ -22,3 +24,5 @@ struct BlockStats {
 // until the next sample. An empty block (or a count of 0 or less) gives all
 // zeros.
 BlockStats MeasureBlock(const std::byte* samples, int byte_count);
+
+}  // namespace bw

@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+namespace bw {
+
 namespace {
 void InitLibrary() {
   static std::once_flag once;
@@ -77,3 +79,5 @@ size_t Mp3Decoder::Read(size_t frames, std::vector<int16_t>& out) {
   out.resize(have);
   return have;
 }
+
+}  // namespace bw

@@ -10,6 +10,8 @@
 
 struct mpg123_handle_struct;
 
+namespace bw {
+
 class Mp3Decoder final : public SoundFileDecoder {
  public:
   // Fails (kCannotReadSoundFile, %1 `name`) when no MPEG audio frame is
@@ -30,3 +32,5 @@ class Mp3Decoder final : public SoundFileDecoder {
   const int rate_;
   bool ended_ = false;
 };
+
+}  // namespace bw

@@ -11,6 +11,8 @@
 #include "platform/MessageLoop.h"
 #include "resources/MessageTable.h"
 
+namespace bw {
+
 namespace {
 constexpr int kDirectSlots = 10;
 constexpr uint32_t kPlayOutTimeoutMs = 5000;
@@ -29,7 +31,10 @@ int Peak(std::span<const std::byte> bytes) {
 
 OutputMixer::OutputMixer(int mixer_id, bool direct, MessageLoop& loop,
                          ActivityLog& log, DeviceFactory factory)
-    : mixer_id_(mixer_id), direct_(direct), loop_(loop), log_(log),
+    : mixer_id_(mixer_id),
+      direct_(direct),
+      loop_(loop),
+      log_(log),
       factory_(std::move(factory)) {}
 
 OutputMixer::~OutputMixer() {
@@ -46,7 +51,7 @@ int OutputMixer::Open(int device_id, int sample_rate, int buffers,
   if (device_id >= 0) device_id_ = device_id;
   slots_ = direct_ ? kDirectSlots : std::max(3, buffers);
   sample_rate_ = sample_rate;
-  block_ = ::BlockBytes(sample_rate);
+  block_ = bw::BlockBytes(sample_rate);
   for (Channel& ch : channels_) {
     std::lock_guard lock(ch.mutex);
     ch.ring.assign(static_cast<size_t>(slots_) * block_ / 2, 0);
@@ -58,8 +63,10 @@ int OutputMixer::Open(int device_id, int sample_rate, int buffers,
   read_slot_ = 0;
   mix_.assign(block_ / 2, 0);
 
-  const WaveFormat block_format = WaveFormat::Pcm(static_cast<uint32_t>(sample_rate));
-  Status opened = Status::Failure("kWaveDeviceNotFound", std::to_string(device_id_));
+  const WaveFormat block_format =
+      WaveFormat::Pcm(static_cast<uint32_t>(sample_rate));
+  Status opened =
+      Status::Failure("kWaveDeviceNotFound", std::to_string(device_id_));
   if (sample_rate > 0) device_ = factory_(device_id_);
   if (device_) {
     opened = device_->Open(device_format ? *device_format : block_format,
@@ -68,21 +75,25 @@ int OutputMixer::Open(int device_id, int sample_rate, int buffers,
   if (opened.IsOk()) {
     const WaveFormat actual = device_->Format();
     if (static_cast<int>(actual.samples_per_sec) != sample_rate) {
-      Result<std::unique_ptr<RateConverter>> c =
-          RateConverter::Create(sample_rate, static_cast<int>(actual.samples_per_sec));
-      if (c.IsOk()) converter_ = std::move(*c); else opened = c.Error();
+      Result<std::unique_ptr<RateConverter>> c = RateConverter::Create(
+          sample_rate, static_cast<int>(actual.samples_per_sec));
+      if (c.IsOk())
+        converter_ = std::move(*c);
+      else
+        opened = c.Error();
     }
   }
   if (!opened.IsOk()) {
-    std::string text = FormatMessage(opened.Key(), opened.Insert(1), opened.Insert(2));
+    std::string text =
+        FormatMessage(opened.Key(), opened.Insert(1), opened.Insert(2));
     if (text.empty()) text = FormatMessage("kUnknownWaveOutError");
     log_.LogError("kCannotStartOutputMixer", text);
     Shutdown(false);
     return 0;
   }
 
-  const size_t device_bytes =
-      converter_ ? 2 * converter_->MaxOutput(block_ / 2) : static_cast<size_t>(block_);
+  const size_t device_bytes = converter_ ? 2 * converter_->MaxOutput(block_ / 2)
+                                         : static_cast<size_t>(block_);
   {
     std::lock_guard lock(buffers_mutex_);
     buffers_.assign(slots_, DeviceBuffer{});
@@ -100,8 +111,8 @@ int OutputMixer::Open(int device_id, int sample_rate, int buffers,
   return 0;
 }
 
-int OutputMixer::Write(int channel, bool restart, const std::byte* data, int length,
-                       bool end_of_stream, bool notify) {
+int OutputMixer::Write(int channel, bool restart, const std::byte* data,
+                       int length, bool end_of_stream, bool notify) {
   if (!running_) return length;
   if (direct_) {
     if (!data || length <= 0) return 0;
@@ -204,7 +215,8 @@ void OutputMixer::OnBufferDone(intptr_t user) {
   const int index = static_cast<int>(user % 65536);
   {
     std::lock_guard lock(buffers_mutex_);
-    if (index < 0 || index >= static_cast<int>(buffers_.size()) || buffers_[index].done) {
+    if (index < 0 || index >= static_cast<int>(buffers_.size()) ||
+        buffers_[index].done) {
       return;  // not ours any more (the mixer was closed meanwhile)
     }
     buffers_[index].done = true;
@@ -277,10 +289,11 @@ void OutputMixer::DeviceSend(int index, std::span<int16_t> block) {
 void OutputMixer::CloseDevice(bool no_reset) {
   running_ = false;
   if (!no_reset) device_->Reset();
-  loop_.DispatchOnly(MM_WOM_DONE, [this] { return outstanding_ <= 0; },
-                     kPlayOutTimeoutMs);
+  loop_.DispatchOnly(
+      MM_WOM_DONE, [this] { return outstanding_ <= 0; }, kPlayOutTimeoutMs);
   device_->Close();
-  loop_.DispatchOnly(MM_WOM_DONE, [] { return false; }, 0);
+  loop_.DispatchOnly(
+      MM_WOM_DONE, [] { return false; }, 0);
   device_.reset();
   converter_.reset();
   StopRecording();
@@ -318,3 +331,5 @@ Status OutputMixer::StartRecording(const std::string& path) {
 void OutputMixer::StopRecording() {
   if (recorder_) recorder_->Stop();
 }
+
+}  // namespace bw

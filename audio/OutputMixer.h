@@ -31,6 +31,8 @@
 #include "audio/RateConverter.h"
 #include "platform/wave/WaveOutDevice.h"
 
+namespace bw {
+
 class ActivityLog;
 class MessageLoop;
 class WavRecorder;
@@ -38,7 +40,8 @@ class WavRecorder;
 class OutputMixer {
  public:
   // Makes the device for a device number; nullptr when there is none.
-  using DeviceFactory = std::function<std::unique_ptr<WaveOutDevice>(int device_id)>;
+  using DeviceFactory =
+      std::function<std::unique_ptr<WaveOutDevice>(int device_id)>;
 
   OutputMixer(int mixer_id, bool direct, MessageLoop& loop, ActivityLog& log,
               DeviceFactory factory);
@@ -120,7 +123,8 @@ class OutputMixer {
   void CloseDevice(bool no_reset);
   void FreeChannels();
   std::byte* SlotBytes(Channel& ch, int slot) {
-    return reinterpret_cast<std::byte*>(ch.ring.data()) + static_cast<size_t>(slot) * block_;
+    return reinterpret_cast<std::byte*>(ch.ring.data()) +
+           static_cast<size_t>(slot) * block_;
   }
 
   const int mixer_id_;
@@ -135,7 +139,8 @@ class OutputMixer {
   int device_id_ = 0;
   std::array<Channel, kChannelCount> channels_;
   std::vector<DeviceBuffer> buffers_;
-  std::mutex buffers_mutex_;  // direct mode: Write claims buffers off the main thread
+  std::mutex
+      buffers_mutex_;  // direct mode: Write claims buffers off the main thread
   std::atomic<int> outstanding_{0};
   std::atomic<int> read_slot_{0};
   std::vector<int16_t> mix_;
@@ -147,3 +152,5 @@ class OutputMixer {
   std::unique_ptr<RateConverter> converter_;
   std::unique_ptr<WavRecorder> recorder_;
 };
+
+}  // namespace bw

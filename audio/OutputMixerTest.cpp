@@ -1,17 +1,20 @@
-#include "audio/OutputMixer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "audio/OutputMixer.h"
 #include "audio/testing/MixerFixture.h"
+
+namespace bw {
 
 namespace {
 
 class OutputMixerTest : public MixerFixture {
  protected:
   // The first sample of the n-th block the device was given.
-  int16_t BlockStart(int n) const { return Played().at(static_cast<size_t>(n) * kBlockSamples); }
+  int16_t BlockStart(int n) const {
+    return Played().at(static_cast<size_t>(n) * kBlockSamples);
+  }
   // Runs the mixer through `passes` buffer returns.
   void Passes(int passes) { loop_.RunFor(100 * passes); }
 };
@@ -34,11 +37,16 @@ TEST_F(OutputMixerTest, BufferCountHasAFloorOfThree) {
 TEST_F(OutputMixerTest, FirstWriteOfThreeBlocksToIdleChannelTakesOneBlock) {
   OpenMixer(3);
   const auto audio = Constant(100, 3 * kBlockSamples);
-  EXPECT_EQ(mixer_.Write(kCwChannel, false, audio.data(), 3 * kBlock, false, false), kBlock);
+  EXPECT_EQ(
+      mixer_.Write(kCwChannel, false, audio.data(), 3 * kBlock, false, false),
+      kBlock);
   // Busy now and the write slot is the read slot: full.
-  EXPECT_EQ(mixer_.Write(kCwChannel, false, audio.data() + kBlock, 2 * kBlock, false, false), 0);
+  EXPECT_EQ(mixer_.Write(kCwChannel, false, audio.data() + kBlock, 2 * kBlock,
+                         false, false),
+            0);
   Passes(1);
-  EXPECT_EQ(mixer_.Write(kCwChannel, false, audio.data() + kBlock, 2 * kBlock, false, false),
+  EXPECT_EQ(mixer_.Write(kCwChannel, false, audio.data() + kBlock, 2 * kBlock,
+                         false, false),
             kBlock);
   EXPECT_EQ(mixer_.PendingBytes(kCwChannel), 2 * kBlock);
 }
@@ -83,8 +91,10 @@ TEST_F(OutputMixerTest, MixPassFollowsTheTable) {
     mixer_.SetChannelGain(kToneChannel, c.gb);
     const auto a = Constant(c.a, kBlockSamples);
     const auto b = Constant(c.b, kBlockSamples);
-    ASSERT_EQ(mixer_.Write(kCwChannel, true, a.data(), kBlock, false, false), kBlock);
-    ASSERT_EQ(mixer_.Write(kToneChannel, true, b.data(), kBlock, false, false), kBlock);
+    ASSERT_EQ(mixer_.Write(kCwChannel, true, a.data(), kBlock, false, false),
+              kBlock);
+    ASSERT_EQ(mixer_.Write(kToneChannel, true, b.data(), kBlock, false, false),
+              kBlock);
     Passes(1);
     EXPECT_EQ(BlockStart(block++), c.expected);
   }
@@ -93,7 +103,9 @@ TEST_F(OutputMixerTest, MixPassFollowsTheTable) {
 TEST_F(OutputMixerTest, EndMarkIsReportedAtTheNextPassBeforeQueuedBlocksPlay) {
   OpenMixer(3);
   const auto audio = Constant(5, 2 * kBlockSamples);
-  ASSERT_EQ(mixer_.Write(kToneChannel, true, audio.data(), 2 * kBlock, false, false), 2 * kBlock);
+  ASSERT_EQ(
+      mixer_.Write(kToneChannel, true, audio.data(), 2 * kBlock, false, false),
+      2 * kBlock);
   mixer_.Write(kToneChannel, false, nullptr, 0, true, false);
   Passes(1);
   EXPECT_EQ(CountMessages(WM_CHANNEL_DONE, kToneChannel), 1);
@@ -132,7 +144,8 @@ TEST_F(OutputMixerTest, ResetChannelEmptiesOneOrAllAndIgnoresOthers) {
   EXPECT_EQ(mixer_.PendingBytes(kSigChannel), kBlock);
   mixer_.ResetChannel(-1);
   loop_.Settle();
-  for (int c = 0; c < kChannelCount; ++c) EXPECT_EQ(CountMessages(WM_CHANNEL_DONE, c), 1);
+  for (int c = 0; c < kChannelCount; ++c)
+    EXPECT_EQ(CountMessages(WM_CHANNEL_DONE, c), 1);
   EXPECT_EQ(mixer_.PendingBytes(kSigChannel), 0);
   Passes(3);
   for (int16_t s : Played()) ASSERT_EQ(s, 0);  // the reset block never plays
@@ -149,10 +162,12 @@ TEST_F(OutputMixerTest, OutOfRangeChannelsAreHarmless) {
 
 TEST_F(OutputMixerTest, StoppedMixerSwallowsWrites) {
   const auto audio = Constant(9, kBlockSamples);
-  EXPECT_EQ(mixer_.Write(kCwChannel, false, audio.data(), kBlock, false, false), kBlock);
+  EXPECT_EQ(mixer_.Write(kCwChannel, false, audio.data(), kBlock, false, false),
+            kBlock);
   OpenMixer(3);
   mixer_.Shutdown();
-  EXPECT_EQ(mixer_.Write(kCwChannel, false, audio.data(), kBlock, false, false), kBlock);
+  EXPECT_EQ(mixer_.Write(kCwChannel, false, audio.data(), kBlock, false, false),
+            kBlock);
 }
 
 TEST_F(OutputMixerTest, OpenWhileRunningReturnsOneAndChangesNothing) {
@@ -168,8 +183,9 @@ TEST_F(OutputMixerTest, DeviceFailureIsLoggedAndShutsTheMixerDown) {
   EXPECT_FALSE(mixer_.IsRunning());
   ASSERT_EQ(kept_log_.entries.size(), 1u);
   EXPECT_EQ(kept_log_.entries[0].severity, Severity::kError);
-  EXPECT_EQ(kept_log_.entries[0].message,
-            "Cannot start output audio mixer (There is no sound device number 3)");
+  EXPECT_EQ(
+      kept_log_.entries[0].message,
+      "Cannot start output audio mixer (There is no sound device number 3)");
   loop_.Settle();
   EXPECT_EQ(CountMessages(WM_CHANNEL_DONE, kMixerShutDown), 1);
 }
@@ -212,11 +228,14 @@ TEST_F(OutputMixerTest, CardThatRunsAnotherRateGetsConvertedAudio) {
   EXPECT_EQ(mixer_.DeviceFormat().samples_per_sec, 48000u);
   // One second of a 1000 Hz tone, a block per pass, as a source would.
   std::vector<int16_t> tone(10 * kBlockSamples);
-  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 1000 * i / kRate));
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] =
+        static_cast<int16_t>(8000 * std::sin(2 * M_PI * 1000 * i / kRate));
   std::vector<std::byte> bytes(tone.size() * 2);
   std::memcpy(bytes.data(), tone.data(), bytes.size());
   for (int b = 0; b < 10; ++b) {
-    mixer_.Write(kRxChannel, true, bytes.data() + b * kBlock, kBlock, false, false);
+    mixer_.Write(kRxChannel, true, bytes.data() + b * kBlock, kBlock, false,
+                 false);
     Passes(1);
   }
   Passes(40);
@@ -244,7 +263,8 @@ TEST_F(OutputMixerTest, DirectModeSendsEachWriteToTheDevice) {
     return std::make_unique<KeepingWaveOut>(line, 0);
   });
   loop_.SetHandler([&](const Message& m) {
-    if (m.id == MM_WOM_DONE && m.lparam / 65536 == 1) phone.OnBufferDone(m.lparam);
+    if (m.id == MM_WOM_DONE && m.lparam / 65536 == 1)
+      phone.OnBufferDone(m.lparam);
   });
   phone.Open(0, kRate, 3);
   ASSERT_TRUE(phone.IsRunning());
@@ -252,7 +272,8 @@ TEST_F(OutputMixerTest, DirectModeSendsEachWriteToTheDevice) {
   EXPECT_TRUE(line.empty());  // no silence queued in direct mode
   const auto audio = Constant(77, 3 * kBlockSamples);
   int accepted = 0;
-  for (int i = 0; i < 12; ++i) accepted += phone.Write(4, false, audio.data(), 3 * kBlock, false, false);
+  for (int i = 0; i < 12; ++i)
+    accepted += phone.Write(4, false, audio.data(), 3 * kBlock, false, false);
   EXPECT_EQ(accepted, 10 * kBlock);  // one block per buffer, ten buffers
   loop_.Settle();
   EXPECT_EQ(line.size(), 10u * kBlock);
@@ -262,3 +283,5 @@ TEST_F(OutputMixerTest, DirectModeSendsEachWriteToTheDevice) {
 }
 
 }  // namespace
+
+}  // namespace bw

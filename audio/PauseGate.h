@@ -10,6 +10,8 @@
 #include <atomic>
 #include <stop_token>
 
+namespace bw {
+
 class MessageLoop;
 
 class PauseGate {
@@ -25,3 +27,5 @@ class PauseGate {
  private:
   std::atomic<bool> paused_{false};
 };
+
+}  // namespace bw

@@ -3,6 +3,8 @@
 #include "audio/OutputMixer.h"
 #include "platform/MessageLoop.h"
 
+namespace bw {
+
 namespace {
 constexpr uint32_t kRetryMs = 50;
 }
@@ -58,8 +60,9 @@ void QueuedSource::Feed(std::stop_token stop) {
   for (std::vector<std::byte> block; !stopped && TakeHead(block);) {
     std::span<const std::byte> rest(block);
     while (!rest.empty()) {
-      const int taken = mixer_->Write(channel_, false, rest.data(),
-                                      static_cast<int>(rest.size()), false, false);
+      const int taken =
+          mixer_->Write(channel_, false, rest.data(),
+                        static_cast<int>(rest.size()), false, false);
       if (taken < 0) break;  // abandon this block
       rest = rest.subspan(static_cast<size_t>(taken));
       if (taken > 0) continue;
@@ -72,3 +75,5 @@ void QueuedSource::Feed(std::stop_token stop) {
   // Always, also when stopped: the mixer then reports the channel done.
   mixer_->Write(channel_, false, nullptr, 0, true, false);
 }
+
+}  // namespace bw

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace bw {
+
 class MessageLoop;
 class OutputMixer;
 
@@ -28,7 +30,8 @@ class QueuedSource {
   explicit QueuedSource(MessageLoop& loop) : loop_(loop) {}
   QueuedSource(const QueuedSource&) = delete;
   QueuedSource& operator=(const QueuedSource&) = delete;
-  ~QueuedSource();  // stops the feeder, then forgets the target: resets no channel
+  ~QueuedSource();  // stops the feeder, then forgets the target: resets no
+                    // channel
 
   void Append(std::span<const std::byte> block);
   // Remembers the target, stops a running feeder and starts a new one.
@@ -47,7 +50,10 @@ class QueuedSource {
   MessageLoop& loop_;
   std::mutex mutex_;
   std::deque<std::vector<std::byte>> blocks_;  // guarded by mutex_
-  OutputMixer* mixer_ = nullptr;  // not owned; changed only while no feeder runs
+  OutputMixer* mixer_ =
+      nullptr;  // not owned; changed only while no feeder runs
   int channel_ = -1;
   std::jthread feeder_;  // last: joined before anything above is destroyed
 };
+
+}  // namespace bw

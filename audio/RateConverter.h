@@ -15,9 +15,12 @@
 
 struct soxr;
 
+namespace bw {
+
 class RateConverter {
  public:
-  static Result<std::unique_ptr<RateConverter>> Create(int from_rate, int to_rate);
+  static Result<std::unique_ptr<RateConverter>> Create(int from_rate,
+                                                       int to_rate);
   ~RateConverter();
   RateConverter(const RateConverter&) = delete;
   RateConverter& operator=(const RateConverter&) = delete;
@@ -30,8 +33,11 @@ class RateConverter {
   int ToRate() const { return to_; }
 
  private:
-  RateConverter(soxr* handle, int from, int to) : soxr_(handle), from_(from), to_(to) {}
+  RateConverter(soxr* handle, int from, int to)
+      : soxr_(handle), from_(from), to_(to) {}
   soxr* soxr_;
   int from_, to_;
   std::vector<int16_t> scratch_;
 };
+
+}  // namespace bw

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace bw {
+
 ReadableFile::~ReadableFile() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -41,3 +43,5 @@ Result<ReadableFile> ReadableFile::Open(const std::string& path) {
   if (flags >= 0) ::fcntl(file.Fd(), F_SETFL, flags & ~O_NONBLOCK);
   return file;
 }
+
+}  // namespace bw

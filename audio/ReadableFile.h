@@ -9,6 +9,8 @@
 
 #include "platform/Result.h"
 
+namespace bw {
+
 class ReadableFile {
  public:
   ReadableFile() = default;
@@ -32,3 +34,5 @@ class ReadableFile {
  private:
   int fd_ = -1;
 };
+
+}  // namespace bw

@@ -1,5 +1,7 @@
 #include "audio/ReadbackText.h"
 
+namespace bw {
+
 std::string ReadbackText(std::string_view number) {
   std::string text;
   for (size_t i = 0; i < number.size(); ++i) {
@@ -11,3 +13,5 @@ std::string ReadbackText(std::string_view number) {
   }
   return text;
 }
+
+}  // namespace bw

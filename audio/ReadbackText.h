@@ -10,4 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace bw {
+
 std::string ReadbackText(std::string_view number);
+
+}  // namespace bw

@@ -2,8 +2,11 @@
 
 #include <array>
 
+namespace bw {
+
 std::span<const WaveFormat> LineFormats() {
-  static const std::array<WaveFormat, 2> kFormats = {WaveFormat::Pcm(8000), WaveFormat::Pcm(7200)};
+  static const std::array<WaveFormat, 2> kFormats = {WaveFormat::Pcm(8000),
+                                                     WaveFormat::Pcm(7200)};
   return kFormats;
 }
 
@@ -15,3 +18,5 @@ std::optional<WaveFormat> SelectLineFormat(const WaveFormatQuery& accepts) {
   }
   return std::nullopt;
 }
+
+}  // namespace bw

@@ -16,9 +16,12 @@
 
 #include "platform/wave/WaveFormat.h"
 
+namespace bw {
+
 // Whether the device accepts `format` (with `allow_mapping`: at a rate it
 // converts to). AlsaAcceptsFormat, bound to a device, is one.
-using WaveFormatQuery = std::function<bool(const WaveFormat& format, bool allow_mapping)>;
+using WaveFormatQuery =
+    std::function<bool(const WaveFormat& format, bool allow_mapping)>;
 
 // The formats tried, in order.
 std::span<const WaveFormat> LineFormats();
@@ -26,3 +29,5 @@ std::span<const WaveFormat> LineFormats();
 // The first accepted format, or nothing when the device takes none of them
 // in either pass.
 std::optional<WaveFormat> SelectLineFormat(const WaveFormatQuery& accepts);
+
+}  // namespace bw

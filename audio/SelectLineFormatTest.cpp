@@ -1,8 +1,10 @@
-#include "audio/SelectLineFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "audio/SelectLineFormat.h"
+
+namespace bw {
 
 namespace {
 
@@ -32,7 +34,8 @@ TEST(SelectLineFormatTest, FirstAcceptedFormatOfTheTwoPasses) {
     const auto accepts = [&](const WaveFormat& f, bool mapping) {
       asked.emplace_back(f.samples_per_sec, mapping);
       for (const Offer& o : c.device) {
-        if (o.rate == f.samples_per_sec && (mapping || !o.needs_mapping)) return true;
+        if (o.rate == f.samples_per_sec && (mapping || !o.needs_mapping))
+          return true;
       }
       return false;
     };
@@ -60,3 +63,5 @@ TEST(SelectLineFormatTest, ListHoldsTheVoiceFormats) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace bw {
+
 int BlockPeak(std::span<const int16_t> block) {
   int peak = 0;
   for (int16_t s : block) peak = std::max(peak, std::abs(static_cast<int>(s)));
@@ -28,3 +30,5 @@ bool SilenceWatch::Add(std::span<const int16_t> block, int sample_rate) {
   if (peaks_.empty()) return false;  // a first block longer than the window
   return *std::max_element(peaks_.begin(), peaks_.end()) < kThreshold;
 }
+
+}  // namespace bw

@@ -12,6 +12,8 @@
 #include <deque>
 #include <span>
 
+namespace bw {
+
 class SilenceWatch {
  public:
   static constexpr int kThreshold = 2048;
@@ -29,3 +31,5 @@ class SilenceWatch {
 
 // The largest magnitude in `block` (32768 for -32768), 0 when empty.
 int BlockPeak(std::span<const int16_t> block);
+
+}  // namespace bw

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace bw {
+
 namespace {
 // Frames read from libsndfile at a time: bounds the buffer whatever the
 // channel count.
@@ -53,3 +55,5 @@ size_t SndfileDecoder::Read(size_t frames, std::vector<int16_t>& out) {
   }
   return out.size();
 }
+
+}  // namespace bw

@@ -9,6 +9,8 @@
 
 #include "audio/SoundFileDecoder.h"
 
+namespace bw {
+
 class SndfileDecoder final : public SoundFileDecoder {
  public:
   // Fails (kCannotReadSoundFile, %1 `name`) when libsndfile cannot open
@@ -29,3 +31,5 @@ class SndfileDecoder final : public SoundFileDecoder {
   SF_INFO info_;
   std::vector<double> frames_;  // one piece of interleaved frames
 };
+
+}  // namespace bw

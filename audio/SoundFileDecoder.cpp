@@ -7,6 +7,8 @@
 #include "audio/Mp3Decoder.h"
 #include "audio/SndfileDecoder.h"
 
+namespace bw {
+
 namespace {
 constexpr std::string_view kOtherExtensions[] = {
     ".flac", ".ogg", ".oga", ".aif", ".aiff", ".au", ".snd", ".caf", ".w64"};
@@ -45,3 +47,5 @@ Result<std::unique_ptr<SoundFileDecoder>> OpenSoundFileDecoder(
   }
   return Status::Failure("kCannotReadSoundFile", name, "not a sound file");
 }
+
+}  // namespace bw

@@ -23,6 +23,8 @@
 #include "audio/ReadableFile.h"
 #include "platform/Result.h"
 
+namespace bw {
+
 enum class SoundKind { kNone, kWav, kMp3, kOther };
 
 SoundKind SoundKindOfPath(std::string_view path);
@@ -46,3 +48,5 @@ class SoundFileDecoder {
 // of that kind or cannot be decoded at all.
 Result<std::unique_ptr<SoundFileDecoder>> OpenSoundFileDecoder(
     ReadableFile file, SoundKind kind, const std::string& name);
+
+}  // namespace bw

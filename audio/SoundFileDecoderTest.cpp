@@ -5,6 +5,8 @@
 #include "audio/SoundFileDecoder.h"
 #include "audio/testing/SoundFiles.h"
 
+namespace bw {
+
 namespace {
 
 // Decodes the whole file, one second per read, as the players do.
@@ -263,3 +265,5 @@ TEST(SoundFileDecoderTest, WavContentInAFileNamedMp3IsNotPlayedAsNoise) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -5,6 +5,8 @@
 #include "audio/SoundFileDecoder.h"
 #include "platform/MessageLoop.h"
 
+namespace bw {
+
 SoundFilePlayer::SoundFilePlayer(MessageLoop& loop, int sample_rate)
     : loop_(loop), sample_rate_(sample_rate) {}
 
@@ -106,3 +108,5 @@ bool SoundFilePlayer::Deliver(std::stop_token stop,
   if (!target_) return !stop.stop_requested();
   return WriteToChannel(*target_, loop_, stop, samples, mark);
 }
+
+}  // namespace bw

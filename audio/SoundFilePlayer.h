@@ -31,6 +31,8 @@
 #include "audio/ReadableFile.h"
 #include "audio/SilenceWatch.h"
 
+namespace bw {
+
 class MessageLoop;
 class OutputMixer;
 class SoundFileDecoder;
@@ -97,3 +99,5 @@ class SoundFilePlayer {
   std::atomic<bool> playing_{false};
   std::jthread worker_;  // last: joined before anything above is destroyed
 };
+
+}  // namespace bw

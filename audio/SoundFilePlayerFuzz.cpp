@@ -14,6 +14,8 @@
 #include "audio/SoundFilePlayer.h"
 #include "platform/VirtualTimeLoop.h"
 
+namespace bw {
+
 namespace {
 std::string TempBase() {
   return (std::filesystem::temp_directory_path() /
@@ -21,6 +23,10 @@ std::string TempBase() {
       .string();
 }
 }  // namespace
+
+}  // namespace bw
+
+using namespace bw;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string base = TempBase();

@@ -8,6 +8,8 @@
 #include "audio/testing/MixerFixture.h"
 #include "audio/testing/SoundFiles.h"
 
+namespace bw {
+
 namespace {
 
 using Samples = std::vector<int16_t>;
@@ -337,3 +339,5 @@ TEST_F(SoundFilePlayerTest, AnnouncementAgcLevelsBeforeTheChannel) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -11,6 +11,8 @@
 
 #include "audio/QueuedSource.h"
 
+namespace bw {
+
 class ToneGenerator {
  public:
   static constexpr int kEnvelopeUs = 3;
@@ -30,3 +32,5 @@ class ToneGenerator {
   QueuedSource queue_;
   std::vector<int16_t> tone_;
 };
+
+}  // namespace bw

@@ -2,31 +2,39 @@
 
 #include <sndfile.h>
 
-Status WriteWavFile(const std::string& path, int rate, std::span<const int16_t> samples) {
+namespace bw {
+
+Status WriteWavFile(const std::string& path, int rate,
+                    std::span<const int16_t> samples) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!file) return Status::Failure("kCannotWriteSoundFile", path, sf_strerror(nullptr));
+  if (!file)
+    return Status::Failure("kCannotWriteSoundFile", path, sf_strerror(nullptr));
   const sf_count_t n = static_cast<sf_count_t>(samples.size());
   const sf_count_t written = sf_write_short(file, samples.data(), n);
   const std::string error = sf_strerror(file);
   sf_close(file);
-  if (written != n) return Status::Failure("kCannotWriteSoundFile", path, error);
+  if (written != n)
+    return Status::Failure("kCannotWriteSoundFile", path, error);
   return Status::Ok();
 }
 
 Result<WavContents> ReadWavFile(const std::string& path) {
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file) return Status::Failure("kCannotReadSoundFile", path, sf_strerror(nullptr));
+  if (!file)
+    return Status::Failure("kCannotReadSoundFile", path, sf_strerror(nullptr));
   WavContents out;
   out.rate = info.samplerate;
   out.channels = info.channels;
   out.samples.resize(static_cast<size_t>(info.frames) * info.channels);
-  out.samples.resize(static_cast<size_t>(
-      sf_read_short(file, out.samples.data(), static_cast<sf_count_t>(out.samples.size()))));
+  out.samples.resize(static_cast<size_t>(sf_read_short(
+      file, out.samples.data(), static_cast<sf_count_t>(out.samples.size()))));
   sf_close(file);
   return out;
 }
+
+}  // namespace bw

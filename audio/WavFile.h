@@ -9,8 +9,11 @@
 
 #include "platform/Result.h"
 
+namespace bw {
+
 // Writes `samples` at `rate` to `path` (replacing it).
-Status WriteWavFile(const std::string& path, int rate, std::span<const int16_t> samples);
+Status WriteWavFile(const std::string& path, int rate,
+                    std::span<const int16_t> samples);
 
 struct WavContents {
   int rate = 0;
@@ -19,3 +22,5 @@ struct WavContents {
 };
 // Reads any sound file libsndfile knows, as 16-bit samples.
 Result<WavContents> ReadWavFile(const std::string& path);
+
+}  // namespace bw

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+namespace bw {
+
 namespace {
 
 void Put16(std::byte*& p, uint16_t v) {
@@ -25,11 +27,13 @@ constexpr uint32_t kHeaderBytes = 46;
 
 int64_t WavRecorder::FreeSpace(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   struct statvfs vfs;
   if (statvfs(folder.c_str(), &vfs) != 0) return -1;
-  return static_cast<int64_t>(static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize);
+  return static_cast<int64_t>(static_cast<uint64_t>(vfs.f_bavail) *
+                              vfs.f_frsize);
 }
 
 Status WavRecorder::Start(const std::string& path, int sample_rate) {
@@ -39,7 +43,8 @@ Status WavRecorder::Start(const std::string& path, int sample_rate) {
     return Status::Failure("kRecordingNoSpace", path);
   }
   file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return Status::Failure("kCannotWriteSoundFile", path, std::strerror(errno));
+  if (!file_)
+    return Status::Failure("kCannotWriteSoundFile", path, std::strerror(errno));
   std::array<std::byte, kHeaderBytes> header{};
   std::byte* p = header.data();
   const uint32_t rate = static_cast<uint32_t>(sample_rate);
@@ -93,3 +98,5 @@ void WavRecorder::Stop() {
   std::fclose(file_);
   file_ = nullptr;
 }
+
+}  // namespace bw

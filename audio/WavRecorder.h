@@ -14,6 +14,8 @@
 
 #include "platform/Status.h"
 
+namespace bw {
+
 class WavRecorder {
  public:
   // Recording is refused when the folder's volume has less free space.
@@ -45,3 +47,5 @@ class WavRecorder {
   std::FILE* file_ = nullptr;
   uint32_t data_bytes_ = 0;
 };
+
+}  // namespace bw

@@ -1,5 +1,3 @@
-#include "audio/WavRecorder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +6,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "audio/WavRecorder.h"
 #include "audio/testing/MixerFixture.h"
+
+namespace bw {
 
 namespace {
 
@@ -18,7 +19,8 @@ std::vector<unsigned char> ReadAll(const std::string& path) {
 }
 
 uint32_t U32(const std::vector<unsigned char>& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+         static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
 std::string TempPath(const char* name) {
@@ -40,7 +42,8 @@ TEST(WavRecorderTest, LayoutHasAnEighteenByteFormatChunk) {
   EXPECT_EQ(U32(b, 4), 11058u);
   EXPECT_EQ(std::memcmp(b.data() + 8, "WAVEfmt ", 8), 0);
   EXPECT_EQ(U32(b, 16), 18u);
-  const unsigned char fmt[18] = {1, 0, 1, 0, 0x11, 0x2B, 0, 0, 0x22, 0x56, 0, 0, 2, 0, 16, 0, 0, 0};
+  const unsigned char fmt[18] = {1,    0, 1, 0, 0x11, 0x2B, 0, 0, 0x22,
+                                 0x56, 0, 0, 2, 0,    16,   0, 0, 0};
   EXPECT_EQ(std::memcmp(b.data() + 20, fmt, 18), 0);
   EXPECT_EQ(std::memcmp(b.data() + 38, "data", 4), 0);
   EXPECT_EQ(U32(b, 42), 11020u);
@@ -69,7 +72,8 @@ TEST(WavRecorderTest, UncreatableFileFailsAndASecondStartClosesTheFirst) {
   WavRecorder rec;
   EXPECT_FALSE(rec.Start("/nonexistent-folder/x.wav", 11025).IsOk());
   EXPECT_FALSE(rec.IsRecording());
-  const std::string first = TempPath("bw-rec-first"), second = TempPath("bw-rec-second");
+  const std::string first = TempPath("bw-rec-first"),
+                    second = TempPath("bw-rec-second");
   ASSERT_TRUE(rec.Start(first, 8000).IsOk());
   std::vector<int16_t> block(800, 1);
   rec.Append(block);
@@ -100,3 +104,5 @@ TEST_F(MixerRecordingTest, RecordsEveryBlockSentAndEndsWhenTheMixerCloses) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -13,13 +13,16 @@
 #include "platform/wave/PacedWaveOut.h"
 #include "platform/wave/WaveInDevice.h"
 
+namespace bw {
+
 // A card that discards what it plays and runs only `rate` (0: any).
 class BenchOutputCard final : public PacedWaveOut {
  public:
   explicit BenchOutputCard(uint32_t rate) : rate_(rate) {}
   ~BenchOutputCard() override { Close(); }
   Status Open(const WaveFormat& f, bool mapping, MessageLoop& loop) override {
-    return PacedWaveOut::Open(rate_ ? WaveFormat::Pcm(rate_) : f, mapping, loop);
+    return PacedWaveOut::Open(rate_ ? WaveFormat::Pcm(rate_) : f, mapping,
+                              loop);
   }
 
  protected:
@@ -52,7 +55,8 @@ class BenchInputCard final : public WaveInDevice {
       signal_.resize(10 * n);
       for (size_t i = 0; i < signal_.size(); ++i) {
         signal_[i] = static_cast<int16_t>(
-            6000 * std::sin(2 * M_PI * 1000 * i / format_.samples_per_sec) + noise(random));
+            6000 * std::sin(2 * M_PI * 1000 * i / format_.samples_per_sec) +
+            noise(random));
       }
     }
     std::memcpy(b.data.data(), signal_.data() + at_, 2 * n);
@@ -81,3 +85,4 @@ class BenchInputCard final : public WaveInDevice {
   std::deque<WaveInBuffer> returned_;
 };
 
+}  // namespace bw

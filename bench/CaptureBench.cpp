@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "audio/AudioCapture.h"
-#include "bench/BenchCards.h"
 #include "audio/MeasureBlock.h"
+#include "bench/BenchCards.h"
 #include "platform/ActivityLog.h"
 #include "platform/VirtualTimeLoop.h"
+
+namespace bw {
 
 namespace {
 
@@ -33,13 +35,16 @@ void BM_ReceivePath(benchmark::State& state) {
   VirtualTimeLoop loop;
   ActivityLog log(loop);
   MeasuringSink sink;
-  const int source = state.range(3) ? AudioCapture::kTelephone : AudioCapture::kReceiver;
-  AudioCapture capture(source, loop, log,
-                       [card](int) { return std::make_unique<BenchInputCard>(card); }, &sink);
+  const int source =
+      state.range(3) ? AudioCapture::kTelephone : AudioCapture::kReceiver;
+  AudioCapture capture(
+      source, loop, log,
+      [card](int) { return std::make_unique<BenchInputCard>(card); }, &sink);
   CaptureSettings settings;
   settings.sample_rate = rate;
   settings.dtmf_enable = state.range(2) != 0;
-  const WaveFormat line = WaveFormat::Pcm(static_cast<uint32_t>(state.range(3)));
+  const WaveFormat line =
+      WaveFormat::Pcm(static_cast<uint32_t>(state.range(3)));
   if (capture.Open(0, state.range(3) ? &line : nullptr, 3000, settings) != 0) {
     state.SkipWithError("capture did not open");
     return;
@@ -62,5 +67,9 @@ BENCHMARK(BM_ReceivePath)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bw
+
+using namespace bw;
 
 BENCHMARK_MAIN();

@@ -10,6 +10,8 @@
 #include "dsp/DtmfFileScan.h"
 #include "dsp/DtmfTestTones.h"
 
+namespace bw {
+
 namespace {
 
 std::vector<int16_t> TenSecondsOfKeys(int rate) {
@@ -52,5 +54,9 @@ BENCHMARK(BM_FeedOneBlock)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bw
+
+using namespace bw;
 
 BENCHMARK_MAIN();

@@ -17,6 +17,8 @@
 #include "events/LocalCalendar.h"
 #include "events/Recurrence.h"
 
+namespace bw {
+
 namespace {
 
 void UseNewYorkTime() {
@@ -165,5 +167,9 @@ void BM_SaveEvents(benchmark::State& state) {
 BENCHMARK(BM_SaveEvents)->Arg(10000)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace bw
+
+using namespace bw;
 
 BENCHMARK_MAIN();

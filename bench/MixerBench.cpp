@@ -16,6 +16,8 @@
 #include "platform/MessageIds.h"
 #include "platform/VirtualTimeLoop.h"
 
+namespace bw {
+
 namespace {
 
 // Arguments: station rate, card rate (0 = the same), AGC and recording on.
@@ -25,8 +27,9 @@ void BM_TransmitPath(benchmark::State& state) {
   const bool extras = state.range(2) != 0;
   VirtualTimeLoop loop;
   ActivityLog log(loop);
-  OutputMixer mixer(kTransmitMixer, false, loop, log,
-                    [card](int) { return std::make_unique<BenchOutputCard>(card); });
+  OutputMixer mixer(kTransmitMixer, false, loop, log, [card](int) {
+    return std::make_unique<BenchOutputCard>(card);
+  });
   loop.SetHandler([&mixer](const Message& m) {
     if (m.id == MM_WOM_DONE) mixer.OnBufferDone(m.lparam);
   });
@@ -39,12 +42,14 @@ void BM_TransmitPath(benchmark::State& state) {
 
   const int block = mixer.BlockBytes();
   std::vector<int16_t> tone(block / 2);
-  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(9000 * std::sin(i * 0.3));
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = static_cast<int16_t>(9000 * std::sin(i * 0.3));
   std::vector<std::byte> bytes(block);
   std::memcpy(bytes.data(), tone.data(), block);
 
   for (auto _ : state) {
-    for (int c = 0; c < kChannelCount; ++c) mixer.Write(c, true, bytes.data(), block, false, false);
+    for (int c = 0; c < kChannelCount; ++c)
+      mixer.Write(c, true, bytes.data(), block, false, false);
     loop.RunFor(100);
   }
   mixer.Shutdown();
@@ -72,7 +77,8 @@ void BM_CwRender(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["audio_s_per_s"] =
-      benchmark::Counter(samples / static_cast<double>(state.range(0)), benchmark::Counter::kIsRate);
+      benchmark::Counter(samples / static_cast<double>(state.range(0)),
+                         benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CwRender)->Arg(11025)->Arg(22050)->Unit(benchmark::kMicrosecond);
 
@@ -84,5 +90,9 @@ void BM_CwConfigure(benchmark::State& state) {
 BENCHMARK(BM_CwConfigure)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bw
+
+using namespace bw;
 
 BENCHMARK_MAIN();

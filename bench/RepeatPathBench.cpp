@@ -17,6 +17,8 @@
 #include "platform/MessageIds.h"
 #include "platform/VirtualTimeLoop.h"
 
+namespace bw {
+
 namespace {
 
 // What the controller does with each receiver block while repeating.
@@ -35,12 +37,14 @@ void BM_RepeatPath(benchmark::State& state) {
   const uint32_t card = static_cast<uint32_t>(state.range(1));
   VirtualTimeLoop loop;
   ActivityLog log(loop);
-  OutputMixer mixer(kTransmitMixer, false, loop, log,
-                    [card](int) { return std::make_unique<BenchOutputCard>(card); });
+  OutputMixer mixer(kTransmitMixer, false, loop, log, [card](int) {
+    return std::make_unique<BenchOutputCard>(card);
+  });
   Repeater repeater(mixer);
-  AudioCapture receiver(AudioCapture::kReceiver, loop, log,
-                        [card](int) { return std::make_unique<BenchInputCard>(card); },
-                        &repeater);
+  AudioCapture receiver(
+      AudioCapture::kReceiver, loop, log,
+      [card](int) { return std::make_unique<BenchInputCard>(card); },
+      &repeater);
   loop.SetHandler([&mixer](const Message& m) {
     if (m.id == MM_WOM_DONE) mixer.OnBufferDone(m.lparam);
   });
@@ -55,7 +59,8 @@ void BM_RepeatPath(benchmark::State& state) {
     state.SkipWithError("audio did not open");
     return;
   }
-  receiver.OnBlockDone(AudioCapture::kReceiver);  // the first buffer, given back unused
+  receiver.OnBlockDone(
+      AudioCapture::kReceiver);  // the first buffer, given back unused
   for (auto _ : state) {
     receiver.OnBlockDone(AudioCapture::kReceiver);
     loop.RunFor(100);
@@ -74,5 +79,9 @@ BENCHMARK(BM_RepeatPath)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace bw
+
+using namespace bw;
 
 BENCHMARK_MAIN();

@@ -17,6 +17,8 @@
 #include "link/RingDetector.h"
 #include "platform/serial/InterruptibleCall.h"
 
+namespace bw {
+
 namespace {
 
 std::span<const uint8_t> Bytes(const std::string& text) {
@@ -135,5 +137,9 @@ void BM_ResponseCollectorByteByByte(benchmark::State& state) {
 BENCHMARK(BM_ResponseCollectorByteByByte);
 
 }  // namespace
+
+}  // namespace bw
+
+using namespace bw;
 
 BENCHMARK_MAIN();

@@ -14,6 +14,8 @@
 #include "audio/BlockFormatConverter.h"
 #include "audio/SoundFileDecoder.h"
 
+namespace bw {
+
 namespace {
 
 const std::filesystem::path kTestData =
@@ -126,5 +128,9 @@ BENCHMARK_CAPTURE(BM_Mp3, cbr16_8000_mono, "cbr16-8000-mono.mp3")
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace bw
+
+using namespace bw;
 
 BENCHMARK_MAIN();

@@ -22,6 +22,8 @@
 #define PARLERIN_LIBRARY_PATH PARLERIN_LIBRARY_FILE
 #endif
 
+namespace bw {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -68,7 +70,8 @@ struct Counted {
 };
 
 int32_t Count(void* context, int32_t message, const void*, uint32_t length) {
-  if (message == PARLERIN_MSG_AUDIO) static_cast<Counted*>(context)->bytes += length;
+  if (message == PARLERIN_MSG_AUDIO)
+    static_cast<Counted*>(context)->bytes += length;
   return 1;
 }
 
@@ -118,16 +121,21 @@ void BM_RealTimeFactor(benchmark::State& state) {
       break;
     }
   }
-  const double audio_seconds = static_cast<double>(counted.bytes) / (2.0 * rate);
+  const double audio_seconds =
+      static_cast<double>(counted.bytes) / (2.0 * rate);
   // Seconds of speech rendered per second of processing; its inverse is
   // the real-time factor.
   state.counters["speech_s_per_s"] =
       benchmark::Counter(audio_seconds, benchmark::Counter::kIsRate);
-  state.counters["speech_s"] = audio_seconds / static_cast<double>(state.iterations());
+  state.counters["speech_s"] =
+      audio_seconds / static_cast<double>(state.iterations());
   lib.release(talk);
   lib.Close();
 }
-BENCHMARK(BM_RealTimeFactor)->Arg(11025)->Arg(22050)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealTimeFactor)
+    ->Arg(11025)
+    ->Arg(22050)
+    ->Unit(benchmark::kMillisecond);
 
 // Every Speak after the first in a process: the library is already in
 // memory, the engine and its voice are loaded.
@@ -142,7 +150,10 @@ void BM_FirstAudioWarm(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FirstAudioWarm)
-    ->Arg(11025)->Arg(22050)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Arg(11025)
+    ->Arg(22050)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 std::string self_path;
 
@@ -154,17 +165,25 @@ void BM_FirstAudioCold(benchmark::State& state) {
   for (auto _ : state) {
     FILE* probe = popen(command.c_str(), "r");
     double micros = -1;
-    if (probe == nullptr || std::fscanf(probe, "%lf", &micros) != 1) micros = -1;
+    if (probe == nullptr || std::fscanf(probe, "%lf", &micros) != 1)
+      micros = -1;
     if (probe != nullptr) pclose(probe);
     if (micros < 0) return state.SkipWithError("probe failed");
     state.SetIterationTime(micros / 1e6);
   }
 }
 BENCHMARK(BM_FirstAudioCold)
-    ->Arg(11025)->Arg(22050)->UseManualTime()->Iterations(30)
+    ->Arg(11025)
+    ->Arg(22050)
+    ->UseManualTime()
+    ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace bw
+
+using namespace bw;
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--cold-probe") == 0) {
@@ -175,7 +194,8 @@ int main(int argc, char** argv) {
   }
   char path[4096];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  self_path = length > 0 ? std::string(path, static_cast<size_t>(length)) : argv[0];
+  self_path =
+      length > 0 ? std::string(path, static_cast<size_t>(length)) : argv[0];
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

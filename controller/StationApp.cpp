@@ -5,13 +5,16 @@
 #include "platform/MessageIds.h"
 #include "platform/MessageLoop.h"
 
+namespace bw {
+
 namespace {
 // Level settings hold negative slider positions: -67 is a gain of 0.67.
 double LevelGain(int32_t level) { return level * -0.01; }
 }  // namespace
 
-StationApp::StationApp(MessageLoop& loop, ActivityLog& log, StationSettings& settings,
-                       WaveOutFactory transmitters, WaveInFactory receivers)
+StationApp::StationApp(MessageLoop& loop, ActivityLog& log,
+                       StationSettings& settings, WaveOutFactory transmitters,
+                       WaveInFactory receivers)
     : loop_(loop),
       log_(log),
       settings_(settings),
@@ -19,8 +22,9 @@ StationApp::StationApp(MessageLoop& loop, ActivityLog& log, StationSettings& set
       receivers_(std::move(receivers)),
       transmit_(kTransmitMixer, false, loop, log,
                 [this](int id) { return transmitters_.Make(id); }),
-      receiver_(AudioCapture::kReceiver, loop, log,
-                [this](int id) { return receivers_.Make(id); }, this),
+      receiver_(
+          AudioCapture::kReceiver, loop, log,
+          [this](int id) { return receivers_.Make(id); }, this),
       cw_(loop),
       tone_(loop) {}
 
@@ -36,11 +40,13 @@ void StationApp::ConfigureMixerLevels() {
 }
 
 bool StationApp::OpenTransmitMixer() {
-  transmit_.Open(settings_.TXAudioDevice, settings_.SampleRate, settings_.MixerBuffers);
+  transmit_.Open(settings_.TXAudioDevice, settings_.SampleRate,
+                 settings_.MixerBuffers);
   if (!transmit_.IsRunning() && !transmitters_.UsesSimulatedRadio()) {
     log_.LogWarning("kUsingSimulatedRadio", transmitters_.SimulatedTxPath());
     transmitters_.UseSimulatedRadio();
-    transmit_.Open(settings_.TXAudioDevice, settings_.SampleRate, settings_.MixerBuffers);
+    transmit_.Open(settings_.TXAudioDevice, settings_.SampleRate,
+                   settings_.MixerBuffers);
   } else if (transmit_.IsRunning() && transmitters_.UsesSimulatedRadio()) {
     log_.LogInfo("kSimulatedRadioTransmits", transmitters_.SimulatedTxPath());
   }
@@ -48,7 +54,8 @@ bool StationApp::OpenTransmitMixer() {
 }
 
 void StationApp::ConfigureCw() {
-  cw_.Configure(settings_.Speed, settings_.Pitch, settings_.Envelope, settings_.SampleRate);
+  cw_.Configure(settings_.Speed, settings_.Pitch, settings_.Envelope,
+                settings_.SampleRate);
   log_.LogInfo("kCwModuleConfigured");
 }
 
@@ -56,10 +63,11 @@ void StationApp::OpenReceiver() {
   CaptureSettings capture;
   capture.sample_rate = settings_.SampleRate;
   capture.dtmf_enable = settings_.DTMFEnable != 0;
-  capture.dtmf = {settings_.DTMFTolerance, settings_.DTMFTwist, settings_.DTMFSN};
+  capture.dtmf = {settings_.DTMFTolerance, settings_.DTMFTwist,
+                  settings_.DTMFSN};
   auto open = [&] {
-    return receiver_.Open(settings_.RXAudioDevice, nullptr, AudioCapture::kReceiverBufferMs,
-                          capture);
+    return receiver_.Open(settings_.RXAudioDevice, nullptr,
+                          AudioCapture::kReceiverBufferMs, capture);
   };
   if (open() != 0 && !receivers_.UsesSimulatedRadio()) {
     log_.LogWarning("kReceivingOnSimulatedRadio");
@@ -81,7 +89,8 @@ bool StationApp::Start() {
   return true;
 }
 
-void StationApp::OnAudioBlock(int /*source*/, const std::byte* data, int length) {
+void StationApp::OnAudioBlock(int /*source*/, const std::byte* data,
+                              int length) {
   last_block_ = MeasureBlock(data, length);
 }
 
@@ -99,17 +108,22 @@ void StationApp::Stop() {
 void StationApp::OnMessage(const Message& message) {
   switch (message.id) {
     case MM_WOM_DONE:
-      if (message.lparam / 65536 == kTransmitMixer) transmit_.OnBufferDone(message.lparam);
+      if (message.lparam / 65536 == kTransmitMixer)
+        transmit_.OnBufferDone(message.lparam);
       break;
     case MM_WIM_DATA:
-      if (message.lparam == AudioCapture::kReceiver) receiver_.OnBlockDone(message.lparam);
+      if (message.lparam == AudioCapture::kReceiver)
+        receiver_.OnBlockDone(message.lparam);
       break;
     case WM_DTMF_DIGIT:
       if (message.lparam == AudioCapture::kReceiver) {
-        log_.LogInfo("kDtmfKeyHeard", std::string(1, static_cast<char>(message.wparam)));
+        log_.LogInfo("kDtmfKeyHeard",
+                     std::string(1, static_cast<char>(message.wparam)));
       }
       break;
     default:
       break;
   }
 }
+
+}  // namespace bw

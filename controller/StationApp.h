@@ -26,6 +26,8 @@
 #include "controller/WaveInFactory.h"
 #include "controller/WaveOutFactory.h"
 
+namespace bw {
+
 class ActivityLog;
 class MessageLoop;
 struct Message;
@@ -77,3 +79,5 @@ class StationApp final : public AudioBlockSink {
   CwGenerator cw_;
   ToneGenerator tone_;
 };
+
+}  // namespace bw

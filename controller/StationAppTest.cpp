@@ -1,5 +1,3 @@
-#include "controller/StationApp.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,8 +5,11 @@
 
 #include "audio/CwGenerator.h"
 #include "audio/WavFile.h"
+#include "controller/StationApp.h"
 #include "platform/ActivityLog.h"
 #include "platform/VirtualTimeLoop.h"
+
+namespace bw {
 
 namespace {
 
@@ -22,9 +23,11 @@ struct KeptLog : LogView {
 class StationAppTest : public ::testing::Test {
  protected:
   StationAppTest() {
-    dir_ = fs::temp_directory_path() / ("bw-station-" + std::to_string(::getpid()));
+    dir_ = fs::temp_directory_path() /
+           ("bw-station-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    Environment env{{"HOME", dir_.string()}, {"XDG_DATA_HOME", (dir_ / "data").string()},
+    Environment env{{"HOME", dir_.string()},
+                    {"XDG_DATA_HOME", (dir_ / "data").string()},
                     {"XDG_CONFIG_HOME", (dir_ / "config").string()}};
     settings_ = std::make_unique<StationSettings>(Folders(env, dir_.string()));
     settings_->SetDefaults();
@@ -37,9 +40,11 @@ class StationAppTest : public ::testing::Test {
   // Runs the station on the simulated radio for `ms` of virtual time and
   // returns what it transmitted.
   // With `cards`, the station first tries those as its sound devices.
-  std::vector<int16_t> Transmit(uint64_t ms, std::vector<WaveDeviceInfo> cards = {}) {
+  std::vector<int16_t> Transmit(uint64_t ms,
+                                std::vector<WaveDeviceInfo> cards = {}) {
     {
-      StationApp station(loop_, log_, *settings_, WaveOutFactory(std::move(cards), tx_path_),
+      StationApp station(loop_, log_, *settings_,
+                         WaveOutFactory(std::move(cards), tx_path_),
                          WaveInFactory({}, rx_path_));
       loop_.SetHandler([&station](const Message& m) { station.OnMessage(m); });
       EXPECT_TRUE(station.Start());
@@ -74,19 +79,24 @@ TEST_F(StationAppTest, IdentifiesInCwOnTheSimulatedRadioWhenNoCardOpens) {
   const std::vector<int16_t> cw = reference.Render(" N0CALL");
   // The mixer applies the CW channel's gain (Level1 -67: 0.67), truncating.
   std::vector<int16_t> expected(cw.size());
-  for (size_t i = 0; i < cw.size(); ++i) expected[i] = static_cast<int16_t>(std::trunc(cw[i] * 0.67));
+  for (size_t i = 0; i < cw.size(); ++i)
+    expected[i] = static_cast<int16_t>(std::trunc(cw[i] * 0.67));
 
   const size_t start = 5 * 1102;  // three blocks queued at open, two passes
   ASSERT_GE(sent.size(), start + expected.size());
   for (size_t i = 0; i < start; ++i) ASSERT_EQ(sent[i], 0) << i;
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), sent.begin() + start));
-  for (size_t i = start + expected.size(); i < sent.size(); ++i) ASSERT_EQ(sent[i], 0) << i;
+  EXPECT_TRUE(
+      std::equal(expected.begin(), expected.end(), sent.begin() + start));
+  for (size_t i = start + expected.size(); i < sent.size(); ++i)
+    ASSERT_EQ(sent[i], 0) << i;
   // Ten seconds of station time, give or take the blocks still queued.
   EXPECT_NEAR(sent.size() / 11025.0, 10.0, 0.35);
 
   ASSERT_GE(kept_.messages.size(), 3u);
   EXPECT_EQ(kept_.messages[0], "CW module configured");
-  EXPECT_EQ(kept_.messages[1], "Cannot start output audio mixer (There is no sound device number 5)");
+  EXPECT_EQ(
+      kept_.messages[1],
+      "Cannot start output audio mixer (There is no sound device number 5)");
   EXPECT_NE(kept_.messages[2].find(tx_path_), std::string::npos);
 }
 
@@ -102,7 +112,8 @@ TEST_F(StationAppTest, CwSettingsShapeWhatIsSent) {
   const std::vector<int16_t> expected = reference.Render(" E");
   const size_t start = 5 * 800;
   ASSERT_GE(sent.size(), start + expected.size());
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), sent.begin() + start));
+  EXPECT_TRUE(
+      std::equal(expected.begin(), expected.end(), sent.begin() + start));
 }
 
 TEST_F(StationAppTest, HearsTouchToneKeysOnTheSimulatedReceiver) {
@@ -117,8 +128,11 @@ TEST_F(StationAppTest, HearsTouchToneKeysOnTheSimulatedReceiver) {
   ASSERT_TRUE(WriteWavFile(rx_path_, 11025, recording).IsOk());
   Transmit(3000);
   int heard = 0;
-  for (const std::string& m : kept_.messages) heard += m == "DTMF key heard on the receiver: 5";
+  for (const std::string& m : kept_.messages)
+    heard += m == "DTMF key heard on the receiver: 5";
   EXPECT_EQ(heard, 1);
 }
 
 }  // namespace
+
+}  // namespace bw

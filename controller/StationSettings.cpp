@@ -7,6 +7,8 @@
 #include "platform/SettingsSecret.h"
 #include "platform/SettingsStore.h"
 
+namespace bw {
+
 namespace {
 
 constexpr StationSettings::Field kFields[] = {
@@ -115,9 +117,10 @@ constexpr std::string_view kPortsSubkey = "Ports";
 constexpr std::string_view kPasswordName = "WebPassword";
 
 constexpr const char* kDtmfFunctions[] = {
-    "PatchClose",      "PatchOpen",      "PatchRevAnswer", "PatchFwdDisable", "PatchFwdEnable",
-    "PatchRevDisable", "PatchRevEnable", "AnncEnable",     "AnncDisable",     "RepeaterEnable",
-    "RepeaterDisable", "RXControlCD",    "RXControlDSR",   "RXControlCTS",
+    "PatchClose",     "PatchOpen",       "PatchRevAnswer",  "PatchFwdDisable",
+    "PatchFwdEnable", "PatchRevDisable", "PatchRevEnable",  "AnncEnable",
+    "AnncDisable",    "RepeaterEnable",  "RepeaterDisable", "RXControlCD",
+    "RXControlDSR",   "RXControlCTS",
 };
 
 struct DefaultSignal {
@@ -145,12 +148,14 @@ constexpr WholeRule kWholeRules[] = {
      [](int32_t v) { return v == 8000 || v == 11025 || v == 22050; }},
     // Slots of every channel are allocated per buffer; the mixer raises
     // fewer than 3 to 3 itself.
-    {&StationSettings::MixerBuffers, "MixerBuffers", [](int32_t v) { return v >= 1 && v <= 100; }},
+    {&StationSettings::MixerBuffers, "MixerBuffers",
+     [](int32_t v) { return v >= 1 && v <= 100; }},
     // A negative speed gives CW elements of negative length; 0 keeps the
     // generator's own speed.
     {&StationSettings::Speed, "Speed", [](int32_t v) { return v >= 0; }},
     // The tone's samples per cycle are the rate divided by the pitch.
-    {&StationSettings::CourtesyPitch, "CourtesyPitch", [](int32_t v) { return v != 0; }},
+    {&StationSettings::CourtesyPitch, "CourtesyPitch",
+     [](int32_t v) { return v != 0; }},
     // The tone is built whole in memory: at most a minute of it.
     {&StationSettings::CourtesyDuration, "CourtesyDuration",
      [](int32_t v) { return v >= 0 && v <= 60000; }},
@@ -165,10 +170,11 @@ void Warn(std::vector<Status>* warnings, Status status) {
 
 // Reads `subkey` into `map` in stored order, up to the first name or data
 // too long for its buffer. False when it stopped early.
-bool ReadMap(const SettingsStore& store, std::string_view subkey, size_t data_buffer,
-             std::map<std::string, std::string>& map) {
+bool ReadMap(const SettingsStore& store, std::string_view subkey,
+             size_t data_buffer, std::map<std::string, std::string>& map) {
   for (const auto& [name, value] : store.Values(subkey)) {
-    if (name.size() + 1 > StationSettings::kMapNameBuffer || value.data.size() + 1 > data_buffer) {
+    if (name.size() + 1 > StationSettings::kMapNameBuffer ||
+        value.data.size() + 1 > data_buffer) {
       return false;
     }
     map[name] = value.data;
@@ -190,7 +196,9 @@ std::string FloatText(float value) {
 
 }  // namespace
 
-std::span<const StationSettings::Field> StationSettings::Fields() { return kFields; }
+std::span<const StationSettings::Field> StationSettings::Fields() {
+  return kFields;
+}
 
 int32_t StationSettings::EncodeHundredths(float value) {
   if (std::isnan(value)) return 0;
@@ -199,8 +207,9 @@ int32_t StationSettings::EncodeHundredths(float value) {
   // to 52 and drift a stored 53 at every save. Within a few float steps of
   // a whole number, that number is meant.
   const double whole = std::nearbyint(scaled);
-  const double result =
-      std::fabs(scaled - whole) <= std::fabs(scaled) * 0x1p-22 ? whole : std::trunc(scaled);
+  const double result = std::fabs(scaled - whole) <= std::fabs(scaled) * 0x1p-22
+                            ? whole
+                            : std::trunc(scaled);
   if (result >= 2147483647.0) return std::numeric_limits<int32_t>::max();
   if (result <= -2147483648.0) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(result);
@@ -210,7 +219,8 @@ float StationSettings::DecodeHundredths(int32_t stored) {
   return static_cast<float>(stored * 0.01);
 }
 
-StationSettings::StationSettings(Folders folders) : folders_(std::move(folders)) {}
+StationSettings::StationSettings(Folders folders)
+    : folders_(std::move(folders)) {}
 
 void StationSettings::SetDefaults() {
   const bool changed = SettingsChanged;
@@ -222,8 +232,8 @@ void StationSettings::SetDefaults() {
   DTMF["PatchRevAnswer"] = "*";
   const std::string& program = folders_.ProgramFolder();
   const std::string sounds =
-      (program.empty() ? "" : (program == "/" ? "/" : program + "/")) + std::string(kSoundsFolder) +
-      "/";
+      (program.empty() ? "" : (program == "/" ? "/" : program + "/")) +
+      std::string(kSoundsFolder) + "/";
   for (const DefaultSignal& signal : kSignals) {
     Signals[signal.name] = *signal.file ? sounds + signal.file : "";
   }
@@ -233,19 +243,22 @@ void StationSettings::SetDefaults() {
 }
 
 bool StationSettings::ReadField(const Field& field, const StoredValue& value) {
-  if (value.kind == ValueKind::kProtected) return false;  // sealed only where a secret is kept
-  if (auto member = std::get_if<std::string StationSettings::*>(&field.member)) {
+  if (value.kind == ValueKind::kProtected)
+    return false;  // sealed only where a secret is kept
+  if (auto member =
+          std::get_if<std::string StationSettings::*>(&field.member)) {
     if (value.data.size() + 1 > kTextBuffer) return false;
-    this->**member = value.data;
+    this->** member = value.data;
     return true;
   }
   const std::optional<uint32_t> number = SettingsStore::ParseDword(value.data);
   if (!number) return false;
   const auto stored = static_cast<int32_t>(*number);
   if (auto member = std::get_if<int32_t StationSettings::*>(&field.member)) {
-    this->**member = stored;
+    this->** member = stored;
   } else {
-    this->*std::get<float StationSettings::*>(field.member) = DecodeHundredths(stored);
+    this->*std::get<float StationSettings::*>(field.member) =
+        DecodeHundredths(stored);
   }
   return true;
 }
@@ -254,16 +267,19 @@ void StationSettings::FallBackFromUnusable(std::vector<Status>* warnings) {
   const StationSettings defaults(folders_);
   for (const WholeRule& rule : kWholeRules) {
     if (rule.usable(this->*rule.member)) continue;
-    Warn(warnings, Status::Failure("kSettingsUnusable", rule.name, std::to_string(this->*rule.member)));
+    Warn(warnings, Status::Failure("kSettingsUnusable", rule.name,
+                                   std::to_string(this->*rule.member)));
     this->*rule.member = defaults.*rule.member;
   }
   if (DTMFTolerance > kMaxDtmfTolerance || std::isnan(DTMFTolerance)) {
-    Warn(warnings, Status::Failure("kSettingsUnusable", "DTMFTolerance", FloatText(DTMFTolerance)));
+    Warn(warnings, Status::Failure("kSettingsUnusable", "DTMFTolerance",
+                                   FloatText(DTMFTolerance)));
     DTMFTolerance = defaults.DTMFTolerance;
   }
 }
 
-bool StationSettings::LoadSettings(std::string_view path, std::vector<Status>* warnings) {
+bool StationSettings::LoadSettings(std::string_view path,
+                                   std::vector<Status>* warnings) {
   SettingsStore store(SettingsStore::KeyFolder(folders_.ConfigFolder(), path));
   Status opened = store.Load();
   if (!opened.IsOk()) {
@@ -278,7 +294,8 @@ bool StationSettings::LoadSettings(std::string_view path, std::vector<Status>* w
       damaged = !ReadField(field, *value) || damaged;
       continue;
     }
-    if (value->kind != ValueKind::kProtected) {  // clear text of an older installation
+    if (value->kind !=
+        ValueKind::kProtected) {  // clear text of an older installation
       if (!ReadField(field, *value)) {
         damaged = true;
       } else if (!WebPassword.empty()) {
@@ -286,7 +303,8 @@ bool StationSettings::LoadSettings(std::string_view path, std::vector<Status>* w
       }
       continue;
     }
-    const SettingsSecret secret(store.Folder() + "/" + std::string(SettingsSecret::kKeyFileName));
+    const SettingsSecret secret(store.Folder() + "/" +
+                                std::string(SettingsSecret::kKeyFileName));
     Result<std::string> opened_password = secret.Open(value->data);
     if (opened_password.IsOk() && opened_password->size() + 1 <= kTextBuffer) {
       WebPassword = std::move(*opened_password);
@@ -297,14 +315,17 @@ bool StationSettings::LoadSettings(std::string_view path, std::vector<Status>* w
     }
   }
   damaged = !ReadMap(store, kDtmfSubkey, kDtmfDataBuffer, DTMF) || damaged;
-  damaged = !ReadMap(store, kSignalsSubkey, kSignalsDataBuffer, Signals) || damaged;
+  damaged =
+      !ReadMap(store, kSignalsSubkey, kSignalsDataBuffer, Signals) || damaged;
   damaged = !ReadMap(store, kPortsSubkey, kPortsDataBuffer, Ports) || damaged;
   FallBackFromUnusable(warnings);
   if (damaged) {
     Status kept = store.KeepBackup();
     Warn(warnings, kept.IsOk()
-                       ? Status::Failure("kSettingsDamaged", store.FilePath(), store.BackupPath())
-                       : Status::Failure("kSettingsDamagedNoCopy", store.FilePath(), kept.Insert(2)));
+                       ? Status::Failure("kSettingsDamaged", store.FilePath(),
+                                         store.BackupPath())
+                       : Status::Failure("kSettingsDamagedNoCopy",
+                                         store.FilePath(), kept.Insert(2)));
   }
   return true;
 }
@@ -314,13 +335,16 @@ bool StationSettings::SaveSettings(std::string_view path, Status* error) const {
     if (error) *error = std::move(status);
     return false;
   };
-  const std::string folder = SettingsStore::KeyFolder(folders_.ConfigFolder(), path);
+  const std::string folder =
+      SettingsStore::KeyFolder(folders_.ConfigFolder(), path);
   SettingsStore store(folder);
   if (folder.empty()) {
-    return fail(Status::Failure("kSettingsCannotWrite", std::string(path), "no settings folder"));
+    return fail(Status::Failure("kSettingsCannotWrite", std::string(path),
+                                "no settings folder"));
   }
   Status loaded = store.Load();
-  if (!loaded.IsOk() && loaded.Key() != "kSettingsNotFound") return fail(std::move(loaded));
+  if (!loaded.IsOk() && loaded.Key() != "kSettingsNotFound")
+    return fail(std::move(loaded));
   // Lines that cannot be read are not written back: keep them in a copy.
   if (store.Damaged()) (void)store.KeepBackup();
   Status created = CreateFolderPath(folder);
@@ -329,12 +353,18 @@ bool StationSettings::SaveSettings(std::string_view path, Status* error) const {
   for (const Field& field : kFields) {
     if (auto member = std::get_if<int32_t StationSettings::*>(&field.member)) {
       store.SetDword("", field.name, static_cast<uint32_t>(this->**member));
-    } else if (auto hundredths = std::get_if<float StationSettings::*>(&field.member)) {
-      store.SetDword("", field.name, static_cast<uint32_t>(EncodeHundredths(this->**hundredths)));
+    } else if (auto hundredths =
+                   std::get_if<float StationSettings::*>(&field.member)) {
+      store.SetDword(
+          "", field.name,
+          static_cast<uint32_t>(EncodeHundredths(this->**hundredths)));
     } else if (field.name != kPasswordName || WebPassword.empty()) {
-      store.SetText("", field.name, this->*std::get<std::string StationSettings::*>(field.member));
+      store.SetText(
+          "", field.name,
+          this->*std::get<std::string StationSettings::*>(field.member));
     } else {
-      const SettingsSecret secret(folder + "/" + std::string(SettingsSecret::kKeyFileName));
+      const SettingsSecret secret(folder + "/" +
+                                  std::string(SettingsSecret::kKeyFileName));
       Result<std::string> sealed = secret.Seal(WebPassword);
       if (!sealed.IsOk()) return fail(sealed.Error());
       store.SetProtected("", field.name, std::move(*sealed));
@@ -348,10 +378,14 @@ bool StationSettings::SaveSettings(std::string_view path, Status* error) const {
   return true;
 }
 
-bool StationSettings::DeleteSettings(std::string_view path, Status* error) const {
-  const std::string folder = SettingsStore::KeyFolder(folders_.ConfigFolder(), path);
+bool StationSettings::DeleteSettings(std::string_view path,
+                                     Status* error) const {
+  const std::string folder =
+      SettingsStore::KeyFolder(folders_.ConfigFolder(), path);
   if (folder.empty()) return true;  // nothing can be stored there
-  Status removed = SettingsSecret(folder + "/" + std::string(SettingsSecret::kKeyFileName)).DeleteKey();
+  Status removed =
+      SettingsSecret(folder + "/" + std::string(SettingsSecret::kKeyFileName))
+          .DeleteKey();
   if (removed.IsOk()) removed = SettingsStore(folder).Delete();
   if (removed.IsOk()) return true;
   if (error) *error = std::move(removed);
@@ -385,3 +419,5 @@ std::string StationSettings::DisplayText(const Field& field) const {
   if (field.name == kPasswordName) return WebPassword.empty() ? "" : "(set)";
   return this->*std::get<std::string StationSettings::*>(field.member);
 }
+
+}  // namespace bw

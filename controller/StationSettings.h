@@ -31,6 +31,8 @@
 #include "platform/Folders.h"
 #include "platform/Status.h"
 
+namespace bw {
+
 struct StoredValue;
 
 class StationSettings {
@@ -90,7 +92,8 @@ class StationSettings {
   // - kSettingsCannotRead when the file is there but cannot be read.
   // A WebPassword found in clear text sets SettingsChanged, so that the
   // end of the run seals it.
-  bool LoadSettings(std::string_view path, std::vector<Status>* warnings = nullptr);
+  bool LoadSettings(std::string_view path,
+                    std::vector<Status>* warnings = nullptr);
 
   // Writes every value of the table, then each map into its subkey, keeping
   // what the key holds besides (values of other names stay in place).
@@ -219,8 +222,8 @@ class StationSettings {
   int32_t APReadback = 1;
   int32_t DTMFGap = 4000;
   float DTMFTolerance = 2.0f;  // stored x100
-  float DTMFTwist = 4.0f;  // stored x100
-  float DTMFSN = 17.0f;  // stored x100
+  float DTMFTwist = 4.0f;      // stored x100
+  float DTMFSN = 17.0f;        // stored x100
   int32_t DTMFEnable = 1;
   int32_t DTMFRecordTime = 0;
   std::string SoundFilesFolder;  // SetDefaults: the documents folder
@@ -240,3 +243,5 @@ class StationSettings {
 
   Folders folders_;
 };
+
+}  // namespace bw

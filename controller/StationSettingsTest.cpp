@@ -1,14 +1,15 @@
-#include "controller/StationSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <limits>
 
+#include "controller/StationSettings.h"
 #include "platform/SettingsScratchForTest.h"
 #include "platform/SettingsSecret.h"
 #include "platform/SettingsStore.h"
 #include "resources/MessageTable.h"
+
+namespace bw {
 
 namespace {
 
@@ -24,7 +25,8 @@ std::string Bytes(const char (&literal)[N]) {
 
 // A value as the settings file shows it: numbers bare, texts quoted.
 std::string Token(const StoredValue& value) {
-  return value.kind == ValueKind::kDword ? value.data : "\"" + value.data + "\"";
+  return value.kind == ValueKind::kDword ? value.data
+                                         : "\"" + value.data + "\"";
 }
 
 class StationSettingsTest : public ::testing::Test {
@@ -35,12 +37,14 @@ class StationSettingsTest : public ::testing::Test {
   }
 
   // The key's values as the file holds them, in stored order.
-  std::vector<std::pair<std::string, std::string>> StoredTokens(std::string_view subkey = "") {
+  std::vector<std::pair<std::string, std::string>> StoredTokens(
+      std::string_view subkey = "") {
     SettingsStore store(scratch_.KeyFolder());
     EXPECT_TRUE(store.Load().IsOk());
     EXPECT_FALSE(store.Damaged());
     std::vector<std::pair<std::string, std::string>> tokens;
-    for (const auto& [name, value] : store.Values(subkey)) tokens.emplace_back(name, Token(value));
+    for (const auto& [name, value] : store.Values(subkey))
+      tokens.emplace_back(name, Token(value));
     return tokens;
   }
 
@@ -52,7 +56,9 @@ class StationSettingsTest : public ::testing::Test {
     return loaded;
   }
 
-  void WriteFile(const std::string& text) { SettingsScratch::Write(scratch_.SettingsFile(), text); }
+  void WriteFile(const std::string& text) {
+    SettingsScratch::Write(scratch_.SettingsFile(), text);
+  }
 
   static std::vector<std::string> Keys(const std::vector<Status>& warnings) {
     std::vector<std::string> keys;
@@ -65,7 +71,8 @@ class StationSettingsTest : public ::testing::Test {
 };
 
 // The stored names, their order, types, defaults and encodings, all at once.
-TEST_F(StationSettingsTest, DefaultsAreWrittenInTableOrderWithTheirStoredForms) {
+TEST_F(StationSettingsTest,
+       DefaultsAreWrittenInTableOrderWithTheirStoredForms) {
   ASSERT_TRUE(settings_.SaveSettings(kPath));
   const std::string data = "\"" + scratch_.Data() + "/Quillmoor/Tarnhollow\"";
   const std::string documents = "\"" + scratch_.Home() + "\"";
@@ -179,11 +186,11 @@ TEST_F(StationSettingsTest, DefaultMapsAndFolders) {
   EXPECT_EQ(scratch_.Home(), settings_.SoundFilesFolder);
 
   const std::map<std::string, std::string> dtmf = {
-      {"PatchClose", "#"},      {"PatchOpen", "*"},       {"PatchRevAnswer", "*"},
-      {"PatchFwdDisable", ""},  {"PatchFwdEnable", ""},   {"PatchRevDisable", ""},
-      {"PatchRevEnable", ""},   {"AnncEnable", ""},       {"AnncDisable", ""},
-      {"RepeaterEnable", ""},   {"RepeaterDisable", ""},  {"RXControlCD", ""},
-      {"RXControlDSR", ""},     {"RXControlCTS", ""}};
+      {"PatchClose", "#"},     {"PatchOpen", "*"},      {"PatchRevAnswer", "*"},
+      {"PatchFwdDisable", ""}, {"PatchFwdEnable", ""},  {"PatchRevDisable", ""},
+      {"PatchRevEnable", ""},  {"AnncEnable", ""},      {"AnncDisable", ""},
+      {"RepeaterEnable", ""},  {"RepeaterDisable", ""}, {"RXControlCD", ""},
+      {"RXControlDSR", ""},    {"RXControlCTS", ""}};
   EXPECT_EQ(dtmf, settings_.DTMF);
 
   const std::string sounds = scratch_.Program() + "/Sounds/";
@@ -227,11 +234,13 @@ TEST_F(StationSettingsTest, UnreadableFileIsAWarningAndChangesNothing) {
   EXPECT_FALSE(settings_.LoadSettings(kPath, &warnings));
   EXPECT_EQ("N0CALL", settings_.Callsign);
   EXPECT_EQ((std::vector<std::string>{"kSettingsCannotRead"}), Keys(warnings));
-  EXPECT_FALSE(settings_.SaveSettings(kPath)) << "a file that cannot be read is not replaced";
+  EXPECT_FALSE(settings_.SaveSettings(kPath))
+      << "a file that cannot be read is not replaced";
 }
 
 TEST_F(StationSettingsTest, PartialStoreKeepsTheOtherDefaults) {
-  WriteFile("Callsign = \"W1AW\"\nTailTimer = 9\n[DTMF]\nAnncEnable = \"*7\"\n");
+  WriteFile(
+      "Callsign = \"W1AW\"\nTailTimer = 9\n[DTMF]\nAnncEnable = \"*7\"\n");
   std::vector<Status> warnings;
   const StationSettings loaded = Loaded(&warnings);
   EXPECT_TRUE(warnings.empty());
@@ -252,11 +261,15 @@ TEST_F(StationSettingsTest, EveryStoredNameHasAFieldOfItsOwn) {
   std::vector<std::pair<std::string, std::string>> expected;
   int n = 1;
   for (const StationSettings::Field& field : StationSettings::Fields()) {
-    const bool is_text = std::holds_alternative<std::string StationSettings::*>(field.member);
-    std::string token = is_text ? "\"text " + std::to_string(n) + "\"" : std::to_string(n);
-    if (field.name == "SampleRate") token = "22050";  // the only other usable rates
+    const bool is_text =
+        std::holds_alternative<std::string StationSettings::*>(field.member);
+    std::string token =
+        is_text ? "\"text " + std::to_string(n) + "\"" : std::to_string(n);
+    if (field.name == "SampleRate")
+      token = "22050";  // the only other usable rates
     text += std::string(field.name) + " = " + token + "\n";
-    expected.emplace_back(field.name, field.name == "WebPassword" ? "sealed" : token);
+    expected.emplace_back(field.name,
+                          field.name == "WebPassword" ? "sealed" : token);
     ++n;
   }
   WriteFile(text);
@@ -272,7 +285,8 @@ TEST_F(StationSettingsTest, EveryStoredNameHasAFieldOfItsOwn) {
   EXPECT_EQ(expected, stored);
 }
 
-TEST_F(StationSettingsTest, HundredthsAreStoredTruncatedAndReadBackTimesOneHundredth) {
+TEST_F(StationSettingsTest,
+       HundredthsAreStoredTruncatedAndReadBackTimesOneHundredth) {
   struct Case {
     const char* what;
     float value;
@@ -302,8 +316,8 @@ TEST_F(StationSettingsTest, HundredthsAreStoredTruncatedAndReadBackTimesOneHundr
 // Loading and saving untouched settings must never change what is stored.
 TEST_F(StationSettingsTest, StoredHundredthsSurviveLoadAndSave) {
   for (int32_t stored = -300000; stored <= 300000; ++stored) {
-    const int32_t again =
-        StationSettings::EncodeHundredths(StationSettings::DecodeHundredths(stored));
+    const int32_t again = StationSettings::EncodeHundredths(
+        StationSettings::DecodeHundredths(stored));
     if (again != stored) FAIL() << stored << " became " << again;
   }
   WriteFile("DTMFTolerance = 29\nDTMFTwist = 53\nDTMFSN = 1750\n");
@@ -311,7 +325,8 @@ TEST_F(StationSettingsTest, StoredHundredthsSurviveLoadAndSave) {
   EXPECT_EQ(17.5f, loaded.DTMFSN);
   ASSERT_TRUE(loaded.SaveSettings(kPath));
   const auto stored = StoredTokens();
-  const std::map<std::string, std::string> by_name(stored.begin(), stored.end());
+  const std::map<std::string, std::string> by_name(stored.begin(),
+                                                   stored.end());
   EXPECT_EQ("29", by_name.at("DTMFTolerance"));
   EXPECT_EQ("53", by_name.at("DTMFTwist"));
   EXPECT_EQ("1750", by_name.at("DTMFSN"));
@@ -323,7 +338,7 @@ TEST_F(StationSettingsTest, WholeNumbersReadWhateverTheirStoredForm) {
       "LevelMaster = 4294967246\n"
       "APDeviceID = 0xFFFFFFFF\n"
       "TailTimer = -7\n"
-      "Callsign = 1234\n");   // a bare number where a text is expected
+      "Callsign = 1234\n");  // a bare number where a text is expected
   std::vector<Status> warnings;
   const StationSettings loaded = Loaded(&warnings);
   EXPECT_TRUE(warnings.empty());
@@ -336,18 +351,21 @@ TEST_F(StationSettingsTest, WholeNumbersReadWhateverTheirStoredForm) {
 
 TEST_F(StationSettingsTest, TextsUpTo1023BytesAreRead) {
   const std::string longest(1023, 'a');
-  WriteFile("Callsign = \"" + longest + "\"\nVoiceIDFile = \"" + std::string(1024, 'b') + "\"\n");
+  WriteFile("Callsign = \"" + longest + "\"\nVoiceIDFile = \"" +
+            std::string(1024, 'b') + "\"\n");
   std::vector<Status> warnings;
   StationSettings loaded(scratch_.MakeFolders());
   loaded.SetDefaults();
   loaded.VoiceIDFile = "/kept.wav";
   ASSERT_TRUE(loaded.LoadSettings(kPath, &warnings));
   EXPECT_EQ(longest, loaded.Callsign);
-  EXPECT_EQ("/kept.wav", loaded.VoiceIDFile) << "a longer text keeps the old content";
+  EXPECT_EQ("/kept.wav", loaded.VoiceIDFile)
+      << "a longer text keeps the old content";
   EXPECT_EQ((std::vector<std::string>{"kSettingsDamaged"}), Keys(warnings));
 }
 
-TEST_F(StationSettingsTest, MapsReadInStoredOrderUntilAValueTooLongForItsBuffer) {
+TEST_F(StationSettingsTest,
+       MapsReadInStoredOrderUntilAValueTooLongForItsBuffer) {
   struct Case {
     const char* what;
     std::string subkey;
@@ -366,32 +384,38 @@ TEST_F(StationSettingsTest, MapsReadInStoredOrderUntilAValueTooLongForItsBuffer)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile("[" + c.subkey + "]\n\"" + c.name + "\" = \"" + std::string(c.data_bytes, 'x') +
-              "\"\nAutopatch Opened = \"/later.wav\"\nPatchOpen = \"*9\"\nCOM1 = \"/dev/later\"\n");
+    WriteFile("[" + c.subkey + "]\n\"" + c.name + "\" = \"" +
+              std::string(c.data_bytes, 'x') +
+              "\"\nAutopatch Opened = \"/later.wav\"\nPatchOpen = \"*9\"\nCOM1 "
+              "= \"/dev/later\"\n");
     std::vector<Status> warnings;
     const StationSettings loaded = Loaded(&warnings);
-    const auto& map = c.subkey == "DTMF" ? loaded.DTMF
+    const auto& map = c.subkey == "DTMF"    ? loaded.DTMF
                       : c.subkey == "Ports" ? loaded.Ports
                                             : loaded.Signals;
     if (c.read_on) {
       EXPECT_EQ(std::string(c.data_bytes, 'x'), map.at(c.name));
       EXPECT_TRUE(warnings.empty());
     } else {
-      EXPECT_NE(std::string(c.data_bytes, 'x'), map.count(c.name) ? map.at(c.name) : "");
+      EXPECT_NE(std::string(c.data_bytes, 'x'),
+                map.count(c.name) ? map.at(c.name) : "");
       EXPECT_EQ((std::vector<std::string>{"kSettingsDamaged"}), Keys(warnings));
     }
-    const std::string later = c.subkey == "DTMF" ? "*9" : c.subkey == "Ports" ? "/dev/later"
-                                                                              : "/later.wav";
-    const std::string first_later = c.subkey == "DTMF" ? "PatchOpen"
+    const std::string later = c.subkey == "DTMF"    ? "*9"
+                              : c.subkey == "Ports" ? "/dev/later"
+                                                    : "/later.wav";
+    const std::string first_later = c.subkey == "DTMF"    ? "PatchOpen"
                                     : c.subkey == "Ports" ? "COM1"
                                                           : "Autopatch Opened";
-    EXPECT_EQ(c.read_on, map.count(first_later) && map.at(first_later) == later);
+    EXPECT_EQ(c.read_on,
+              map.count(first_later) && map.at(first_later) == later);
   }
 }
 
 TEST_F(StationSettingsTest, MapEntriesBeyondTheDefaultsAreAdded) {
-  WriteFile("[DTMF]\nRecordStart = \"*1\"\n[Signals]\nMy Signal = \"/s.wav\"\n"
-            "[Ports]\nCOM3 = \"/dev/ttyUSB0\"\n");
+  WriteFile(
+      "[DTMF]\nRecordStart = \"*1\"\n[Signals]\nMy Signal = \"/s.wav\"\n"
+      "[Ports]\nCOM3 = \"/dev/ttyUSB0\"\n");
   const StationSettings loaded = Loaded();
   EXPECT_EQ("*1", loaded.LookupDtmfCode("RecordStart"));
   EXPECT_EQ("/s.wav", loaded.LookupSignal("My Signal"));
@@ -406,15 +430,21 @@ TEST_F(StationSettingsTest, PortDevicesComeFromPortsOrTheSerialDefault) {
     int port;
     const char* device;
   };
-  const Case cases[] = {{1, "/dev/ttyUSB0"}, {2, "/dev/ttyS1"}, {8, "/dev/ttyS7"}, {0, ""}, {-3, ""}};
+  const Case cases[] = {{1, "/dev/ttyUSB0"},
+                        {2, "/dev/ttyS1"},
+                        {8, "/dev/ttyS7"},
+                        {0, ""},
+                        {-3, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
     EXPECT_EQ(c.device, settings_.LookupPortDevice(c.port));
   }
 }
 
-TEST_F(StationSettingsTest, ClearedCodeIsWrittenEmptyAndOtherValuesStayInPlace) {
-  WriteFile("Legacy = 7\n[Signals]\nRetired Signal = \"/old.wav\"\n[Other]\nX = 1\n");
+TEST_F(StationSettingsTest,
+       ClearedCodeIsWrittenEmptyAndOtherValuesStayInPlace) {
+  WriteFile(
+      "Legacy = 7\n[Signals]\nRetired Signal = \"/old.wav\"\n[Other]\nX = 1\n");
   StationSettings loaded = Loaded();
   loaded.DTMF["PatchClose"] = "";
   loaded.Signals.erase("Retired Signal");
@@ -426,29 +456,42 @@ TEST_F(StationSettingsTest, ClearedCodeIsWrittenEmptyAndOtherValuesStayInPlace) 
   EXPECT_EQ("\"\"", codes.at("PatchClose"));
   const auto signals = StoredTokens("Signals");
   EXPECT_EQ("Retired Signal", signals.front().first);
-  EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"X", "1"}}), StoredTokens("Other"));
+  EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"X", "1"}}),
+            StoredTokens("Other"));
   EXPECT_EQ("Legacy", StoredTokens().front().first);
-  EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"COM2", "\"/dev/ttyACM0\""}}),
+  EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{
+                {"COM2", "\"/dev/ttyACM0\""}}),
             StoredTokens("Ports"));
   EXPECT_EQ(0600u, SettingsScratch::Mode(scratch_.SettingsFile()));
 }
 
-TEST_F(StationSettingsTest, UnusableValuesFallBackToTheirDefaultsWithAWarningEach) {
+TEST_F(StationSettingsTest,
+       UnusableValuesFallBackToTheirDefaultsWithAWarningEach) {
   struct Case {
     const char* text;
     bool usable;
   };
   const Case cases[] = {
-      {"SampleRate = 0", false},          {"SampleRate = 44100", false},
-      {"SampleRate = 8000", true},        {"SampleRate = 22050", true},
-      {"MixerBuffers = 0", false},        {"MixerBuffers = -1", false},
-      {"MixerBuffers = 101", false},      {"MixerBuffers = 1", true},
-      {"MixerBuffers = 100", true},       {"Speed = -1", false},
-      {"Speed = 0", true},                {"CourtesyPitch = 0", false},
-      {"CourtesyPitch = -500", true},     {"CourtesyDuration = -1", false},
-      {"CourtesyDuration = 60001", false}, {"CourtesyDuration = 0", true},
-      {"CourtesyDuration = 60000", true}, {"DTMFTolerance = 10001", false},
-      {"DTMFTolerance = 10000", true},    {"DTMFTolerance = -200", true},
+      {"SampleRate = 0", false},
+      {"SampleRate = 44100", false},
+      {"SampleRate = 8000", true},
+      {"SampleRate = 22050", true},
+      {"MixerBuffers = 0", false},
+      {"MixerBuffers = -1", false},
+      {"MixerBuffers = 101", false},
+      {"MixerBuffers = 1", true},
+      {"MixerBuffers = 100", true},
+      {"Speed = -1", false},
+      {"Speed = 0", true},
+      {"CourtesyPitch = 0", false},
+      {"CourtesyPitch = -500", true},
+      {"CourtesyDuration = -1", false},
+      {"CourtesyDuration = 60001", false},
+      {"CourtesyDuration = 0", true},
+      {"CourtesyDuration = 60000", true},
+      {"DTMFTolerance = 10001", false},
+      {"DTMFTolerance = 10000", true},
+      {"DTMFTolerance = -200", true},
   };
   const StationSettings defaults = settings_;
   for (const Case& c : cases) {
@@ -456,7 +499,8 @@ TEST_F(StationSettingsTest, UnusableValuesFallBackToTheirDefaultsWithAWarningEac
     WriteFile(std::string(c.text) + "\n");
     std::vector<Status> warnings;
     const StationSettings loaded = Loaded(&warnings);
-    const std::string name = std::string(c.text).substr(0, std::string(c.text).find(' '));
+    const std::string name =
+        std::string(c.text).substr(0, std::string(c.text).find(' '));
     const StationSettings::Field* field = nullptr;
     for (const auto& f : StationSettings::Fields()) {
       if (f.name == name) field = &f;
@@ -481,16 +525,16 @@ TEST_F(StationSettingsTest, DamagedFileIsReadAroundItsDamageAndKeptAsACopy) {
   const std::string damaged = Bytes(
       "Callsign = \"W1AW\"\n"
       "this line is garbage\n"
-      "IDInterval = ten\n"                // not a number
-      "TailTimer = \"five\"\n"            // nor this
-      "Pitch = protected \"AAAA\"\n"      // sealed where no secret belongs
+      "IDInterval = ten\n"            // not a number
+      "TailTimer = \"five\"\n"        // nor this
+      "Pitch = protected \"AAAA\"\n"  // sealed where no secret belongs
       "\x00\x01\xfe\xff binary junk\n"
       "VoxDelay = 250\n"
       "[Signals\n"
       "Autopatch Ring = \"/skipped.wav\"\n"
       "[DTMF]\n"
       "PatchOpen = \"*5\"\n"
-      "AnncEnable = \"12");          // cut short
+      "AnncEnable = \"12");  // cut short
   WriteFile(damaged);
   std::vector<Status> warnings;
   StationSettings loaded = Loaded(&warnings);
@@ -501,7 +545,8 @@ TEST_F(StationSettingsTest, DamagedFileIsReadAroundItsDamageAndKeptAsACopy) {
   EXPECT_EQ(1000, loaded.Pitch);
   EXPECT_EQ("*5", loaded.LookupDtmfCode("PatchOpen"));
   EXPECT_EQ("", loaded.LookupDtmfCode("AnncEnable"));
-  EXPECT_EQ(settings_.LookupSignal("Autopatch Ring"), loaded.LookupSignal("Autopatch Ring"));
+  EXPECT_EQ(settings_.LookupSignal("Autopatch Ring"),
+            loaded.LookupSignal("Autopatch Ring"));
 
   ASSERT_EQ(1u, warnings.size());
   EXPECT_EQ("kSettingsDamaged", warnings[0].Key());
@@ -536,7 +581,8 @@ TEST_F(StationSettingsTest, SaveFailsWithoutWritingWhenTheKeyCannotBeCreated) {
   EXPECT_FALSE(error.IsOk());
 }
 
-TEST_F(StationSettingsTest, DeleteRemovesTheKeyAndItsPasswordKeyButNotTheMaker) {
+TEST_F(StationSettingsTest,
+       DeleteRemovesTheKeyAndItsPasswordKeyButNotTheMaker) {
   settings_.WebPassword = "pw";
   ASSERT_TRUE(settings_.SaveSettings(kPath));
   ASSERT_TRUE(fs::exists(scratch_.KeyFolder() + "/webpassword.key"));
@@ -548,9 +594,14 @@ TEST_F(StationSettingsTest, DeleteRemovesTheKeyAndItsPasswordKeyButNotTheMaker) 
 
 class StationSettingsPasswordTest : public StationSettingsTest {
  protected:
-  std::string KeyFile() const { return scratch_.KeyFolder() + "/webpassword.key"; }
-  std::string FileText() const { return SettingsScratch::Read(scratch_.SettingsFile()); }
-  static void ExpectNoWarningShows(const std::vector<Status>& warnings, const std::string& secret) {
+  std::string KeyFile() const {
+    return scratch_.KeyFolder() + "/webpassword.key";
+  }
+  std::string FileText() const {
+    return SettingsScratch::Read(scratch_.SettingsFile());
+  }
+  static void ExpectNoWarningShows(const std::vector<Status>& warnings,
+                                   const std::string& secret) {
     for (const Status& w : warnings) {
       EXPECT_EQ(std::string::npos,
                 FormatMessage(w.Key(), w.Insert(1), w.Insert(2)).find(secret));
@@ -558,7 +609,8 @@ class StationSettingsPasswordTest : public StationSettingsTest {
   }
 };
 
-TEST_F(StationSettingsPasswordTest, PasswordIsStoredSealedWithItsKeyInAFileOfItsOwn) {
+TEST_F(StationSettingsPasswordTest,
+       PasswordIsStoredSealedWithItsKeyInAFileOfItsOwn) {
   settings_.WebPassword = "s3cret-Pa55";
   ASSERT_TRUE(settings_.SaveSettings(kPath));
   EXPECT_EQ(std::string::npos, FileText().find("s3cret"));
@@ -579,7 +631,8 @@ TEST_F(StationSettingsPasswordTest, EmptyPasswordNeedsNoKey) {
   EXPECT_EQ("", Loaded().WebPassword);
 }
 
-TEST_F(StationSettingsPasswordTest, ClearPasswordOfAnOlderInstallationIsReadAndSealedAtTheNextSave) {
+TEST_F(StationSettingsPasswordTest,
+       ClearPasswordOfAnOlderInstallationIsReadAndSealedAtTheNextSave) {
   WriteFile("Callsign = \"W1AW\"\nWebPassword = \"plain-old\"\n");
   std::vector<Status> warnings;
   StationSettings loaded = Loaded(&warnings);
@@ -592,7 +645,8 @@ TEST_F(StationSettingsPasswordTest, ClearPasswordOfAnOlderInstallationIsReadAndS
   EXPECT_FALSE(Loaded().SettingsChanged);
 }
 
-TEST_F(StationSettingsPasswordTest, PasswordThatCannotBeOpenedReadsEmptyWithAWarning) {
+TEST_F(StationSettingsPasswordTest,
+       PasswordThatCannotBeOpenedReadsEmptyWithAWarning) {
   settings_.WebPassword = "hunter2";
   ASSERT_TRUE(settings_.SaveSettings(kPath));
   const std::string sealed_file = FileText();
@@ -614,9 +668,11 @@ TEST_F(StationSettingsPasswordTest, PasswordThatCannotBeOpenedReadsEmptyWithAWar
     std::vector<Status> warnings;
     const StationSettings loaded = Loaded(&warnings);
     EXPECT_EQ("", loaded.WebPassword);
-    EXPECT_EQ((std::vector<std::string>{c.expected, "kSettingsDamaged"}), Keys(warnings));
+    EXPECT_EQ((std::vector<std::string>{c.expected, "kSettingsDamaged"}),
+              Keys(warnings));
     EXPECT_EQ(KeyFile(), warnings[0].Insert(1));
-    EXPECT_EQ(sealed_file, SettingsScratch::Read(scratch_.SettingsFile() + ".damaged"))
+    EXPECT_EQ(sealed_file,
+              SettingsScratch::Read(scratch_.SettingsFile() + ".damaged"))
         << "the sealed password is kept for when the key comes back";
     ExpectNoWarningShows(warnings, "hunter2");
   }
@@ -637,7 +693,8 @@ TEST_F(StationSettingsTest, DisplayTextShowsNumbersHundredthsAndTexts) {
   settings_.Callsign = "W1AW";
   settings_.DTMFSN = 17.5f;
   std::map<std::string, std::string> shown;
-  for (const auto& f : StationSettings::Fields()) shown[std::string(f.name)] = settings_.DisplayText(f);
+  for (const auto& f : StationSettings::Fields())
+    shown[std::string(f.name)] = settings_.DisplayText(f);
   EXPECT_EQ("W1AW", shown.at("Callsign"));
   EXPECT_EQ("2", shown.at("DTMFTolerance"));
   EXPECT_EQ("17.5", shown.at("DTMFSN"));
@@ -646,3 +703,5 @@ TEST_F(StationSettingsTest, DisplayTextShowsNumbersHundredthsAndTexts) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -12,12 +12,16 @@
 #include "platform/wave/WaveDeviceList.h"
 #include "platform/wave/WaveInDevice.h"
 
+namespace bw {
+
 class WaveInFactory {
  public:
   // `simulated_rx_path`: the recording the simulated receiver plays ("" for
   // silence).
-  WaveInFactory(std::vector<WaveDeviceInfo> devices, std::string simulated_rx_path)
-      : devices_(std::move(devices)), simulated_rx_path_(std::move(simulated_rx_path)) {}
+  WaveInFactory(std::vector<WaveDeviceInfo> devices,
+                std::string simulated_rx_path)
+      : devices_(std::move(devices)),
+        simulated_rx_path_(std::move(simulated_rx_path)) {}
 
   void UseSimulatedRadio() { simulated_ = true; }
   bool UsesSimulatedRadio() const { return simulated_ || devices_.empty(); }
@@ -31,3 +35,5 @@ class WaveInFactory {
   std::string simulated_rx_path_;
   bool simulated_ = false;
 };
+
+}  // namespace bw

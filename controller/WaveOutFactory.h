@@ -12,11 +12,15 @@
 #include "platform/wave/WaveDeviceList.h"
 #include "platform/wave/WaveOutDevice.h"
 
+namespace bw {
+
 class WaveOutFactory {
  public:
   // `simulated_tx_path`: where the simulated transmitter writes its audio.
-  WaveOutFactory(std::vector<WaveDeviceInfo> devices, std::string simulated_tx_path)
-      : devices_(std::move(devices)), simulated_tx_path_(std::move(simulated_tx_path)) {}
+  WaveOutFactory(std::vector<WaveDeviceInfo> devices,
+                 std::string simulated_tx_path)
+      : devices_(std::move(devices)),
+        simulated_tx_path_(std::move(simulated_tx_path)) {}
 
   // From now on every device is the simulated radio's transmitter.
   void UseSimulatedRadio() { simulated_ = true; }
@@ -31,3 +35,5 @@ class WaveOutFactory {
   std::string simulated_tx_path_;
   bool simulated_ = false;
 };
+
+}  // namespace bw

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <numbers>
 
+namespace bw {
+
 namespace {
 
 constexpr int kTones = 8;
@@ -210,3 +212,5 @@ double DtmfDecoder::WindowPeak(int tone) const {
   }
   return peak;
 }
+
+}  // namespace bw

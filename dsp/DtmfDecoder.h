@@ -27,6 +27,8 @@
 #include <span>
 #include <vector>
 
+namespace bw {
+
 // The defaults of the station's settings for the three thresholds.
 inline constexpr float kDtmfDefaultTolerancePct = 2.0f;
 inline constexpr float kDtmfDefaultTwistDb = 4.0f;
@@ -109,3 +111,5 @@ class DtmfDecoder {
       0;  // stream index of the next frame's first sample
   std::unique_ptr<Fft> fft_;
 };
+
+}  // namespace bw

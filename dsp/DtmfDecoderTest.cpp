@@ -8,6 +8,8 @@
 #include "dsp/DtmfDecoder.h"
 #include "dsp/DtmfTestTones.h"
 
+namespace bw {
+
 namespace {
 
 constexpr int kN = DtmfDecoder::kFrameLength;
@@ -303,3 +305,5 @@ TEST(DtmfDecoderTest, ExtremeThresholdsAndRatesStayWithinTheSpectrum) {
 }
 
 }  // namespace
+
+}  // namespace bw

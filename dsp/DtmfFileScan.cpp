@@ -4,6 +4,8 @@
 
 #include "dsp/MonoSoundFile.h"
 
+namespace bw {
+
 // 100 ms of 16-bit samples, rounded down to an even byte count, is rate / 10
 // samples (at least one); in 64 bits, since a file may claim any rate.
 int CaptureBlockSamples(int rate) {
@@ -34,3 +36,5 @@ Result<DtmfFileScan> ScanDtmfFile(const std::string& path,
   }
   return scan;
 }
+
+}  // namespace bw

@@ -13,6 +13,8 @@
 #include "dsp/DtmfDecoder.h"
 #include "platform/Result.h"
 
+namespace bw {
+
 struct DtmfFileScan {
   int rate = 0;
   std::vector<DtmfKey> keys;  // frame_start counts from the file's first sample
@@ -23,3 +25,5 @@ Result<DtmfFileScan> ScanDtmfFile(const std::string& path,
 
 // The samples of one capture block of 16-bit mono audio at `rate` Hz.
 int CaptureBlockSamples(int rate);
+
+}  // namespace bw

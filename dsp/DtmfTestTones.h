@@ -8,6 +8,8 @@
 #include <numbers>
 #include <vector>
 
+namespace bw {
+
 struct TestTone {
   double hz;
   double amplitude;
@@ -59,3 +61,5 @@ class TestSignal {
   int rate_;
   std::vector<int16_t> samples_;
 };
+
+}  // namespace bw

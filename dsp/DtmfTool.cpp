@@ -8,6 +8,8 @@
 #include "dsp/DtmfFileScan.h"
 #include "resources/MessageTable.h"
 
+namespace bw {
+
 namespace {
 
 void PrintError(std::FILE* err, const Status& status) {
@@ -97,3 +99,5 @@ int RunDtmfTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
   }
   return std::fflush(out) == 0 ? 0 : 1;
 }
+
+}  // namespace bw

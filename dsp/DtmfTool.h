@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string_view>
 
+namespace bw {
+
 inline constexpr std::string_view kDtmfToolUsage =
     "IN.wav [--tolerance PCT] [--twist DB] [--sn DB]";
 
@@ -18,3 +20,5 @@ inline constexpr std::string_view kDtmfToolUsage =
 // Returns 0 on success, 1 for a file that cannot be decoded (unreadable,
 // not sound, several channels), 2 for bad arguments.
 int RunDtmfTool(int argc, char** argv, std::FILE* out, std::FILE* err);
+
+}  // namespace bw

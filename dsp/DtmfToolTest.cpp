@@ -15,6 +15,8 @@
 #include "dsp/DtmfTestTones.h"
 #include "dsp/DtmfTool.h"
 
+namespace bw {
+
 namespace {
 
 constexpr int kN = 1024;
@@ -168,8 +170,7 @@ std::vector<int16_t> MixedKeys(int rate) {
     const char key = keys[static_cast<int>(uniform(0, 16))];
     std::vector<TestTone> tones = KeyTones(key, 1, uniform(-0.045, 0.045));
     tones[0].amplitude = uniform(1000, 8000);
-    tones[1].amplitude =
-        tones[0].amplitude * std::pow(10, uniform(-7, 7) / 20);
+    tones[1].amplitude = tones[0].amplitude * std::pow(10, uniform(-7, 7) / 20);
     const int length = static_cast<int>(rate * uniform(0.04, 0.3));
     const int pause = static_cast<int>(rate * uniform(0, 0.25));
     for (int i = 0; i < length + pause; ++i) {
@@ -193,21 +194,23 @@ std::vector<int16_t> MixedKeys(int rate) {
 // at least 0.2 % away from its threshold. Most keys of the mix are too
 // short, too far off frequency or too twisted for the defaults.
 TEST_F(DtmfToolTest, MixedKeysGiveTheLinesWorkedOutApartAtEachRate) {
-  const std::vector<std::string> wider = {"--tolerance", "4", "--twist", "7",
-                                          "--sn", "14"};
+  const std::vector<std::string> wider = {"--tolerance", "4",    "--twist",
+                                          "7",           "--sn", "14"};
   const struct {
     int rate;
     std::vector<std::string> options;
     const char* expected;
   } cases[] = {
-      {8000, {},
+      {8000,
+       {},
        "1.280\t#\n1.920\t#\n2.304\tB\n2.688\t3\n2.944\t2\n3.200\t#\n"
        "3.840\t5\n4.096\tA\n4.352\t*\n5.760\t3\n8.192\t4\n"},
       {8000, wider,
        "0.768\t1\n1.280\t#\n1.920\t#\n2.304\tB\n2.688\t3\n2.944\t2\n"
        "3.200\t#\n3.712\t5\n4.096\tA\n4.352\t*\n4.736\t*\n5.760\t3\n"
        "6.144\tD\n6.400\t7\n6.656\t7\n7.040\t3\n8.064\t4\n8.576\t3\n"},
-      {11025, {},
+      {11025,
+       {},
        "0.372\t#\n0.650\tB\n1.022\t1\n1.393\tA\n2.415\tA\n2.786\tD\n"
        "3.158\t#\n4.644\t6\n5.016\t8\n5.387\t2\n6.130\t2\n6.409\t0\n"
        "7.895\tC\n"},
@@ -215,7 +218,8 @@ TEST_F(DtmfToolTest, MixedKeysGiveTheLinesWorkedOutApartAtEachRate) {
        "0.279\t#\n0.557\tB\n1.022\t1\n1.393\tA\n1.672\tD\n2.415\tA\n"
        "2.786\tD\n3.065\t#\n3.901\t7\n4.365\t1\n4.551\t6\n5.016\t8\n"
        "5.387\t2\n6.130\t2\n6.409\t0\n6.873\t4\n7.895\tC\n"},
-      {22050, {},
+      {22050,
+       {},
        "1.115\t4\n2.368\t0\n3.158\t2\n3.622\t4\n7.198\t9\n7.709\t*\n"
        "8.313\t8\n"},
       {22050, wider,
@@ -223,8 +227,8 @@ TEST_F(DtmfToolTest, MixedKeysGiveTheLinesWorkedOutApartAtEachRate) {
        "7.198\t9\n7.709\t*\n8.313\t8\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rate << " Hz, "
-                                    << testing::PrintToString(c.options));
+    SCOPED_TRACE(testing::Message()
+                 << c.rate << " Hz, " << testing::PrintToString(c.options));
     std::vector<std::string> args = {
         WriteWav("mix.wav", c.rate, MixedKeys(c.rate))};
     args.insert(args.end(), c.options.begin(), c.options.end());
@@ -332,3 +336,5 @@ TEST_F(DtmfToolTest, TheToolProgramGivesTheSameLinesAndExitCodes) {
 }
 
 }  // namespace
+
+}  // namespace bw

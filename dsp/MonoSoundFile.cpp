@@ -2,6 +2,8 @@
 
 #include <sndfile.h>
 
+namespace bw {
+
 void MonoSoundFile::Closer::operator()(void* file) const {
   sf_close(static_cast<SNDFILE*>(file));
 }
@@ -35,3 +37,5 @@ Result<size_t> MonoSoundFile::Read(std::span<int16_t> out) {
   }
   return static_cast<size_t>(got);
 }
+
+}  // namespace bw

@@ -15,6 +15,8 @@
 
 #include "platform/Result.h"
 
+namespace bw {
+
 class MonoSoundFile {
  public:
   static Result<MonoSoundFile> Open(const std::string& path);
@@ -36,3 +38,5 @@ class MonoSoundFile {
   std::unique_ptr<void, Closer> file_;  // the SNDFILE
   int rate_ = 0;
 };
+
+}  // namespace bw

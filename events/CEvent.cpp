@@ -6,6 +6,8 @@
 #include "events/RunTimeText.h"
 #include "events/ScheduleText.h"
 
+namespace bw {
+
 namespace {
 
 constexpr std::string_view kVersionMarker = "$VER";
@@ -135,3 +137,5 @@ std::string CEvent::GetLastRunText(std::time_t now,
 std::string CEvent::GetScheduleText(bool twenty_four_hour) const {
   return ScheduleText(*this, twenty_four_hour);
 }
+
+}  // namespace bw

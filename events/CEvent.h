@@ -22,6 +22,8 @@
 
 #include "platform/Status.h"
 
+namespace bw {
+
 class ArchiveReader;
 class ArchiveWriter;
 
@@ -107,3 +109,5 @@ class CEvent {
   // The schedule described in words ("At 8:00 AM every day, starting 3/4/02").
   std::string GetScheduleText(bool twenty_four_hour) const;
 };
+
+}  // namespace bw

@@ -4,6 +4,8 @@
 #include "events/EventArchive.h"
 #include "events/TimeZoneForTest.h"
 
+namespace bw {
+
 namespace {
 
 std::string Le32(uint32_t v) {
@@ -168,3 +170,5 @@ TEST(CEventTest, DefaultsOfANewEvent) {
 }
 
 }  // namespace
+
+}  // namespace bw

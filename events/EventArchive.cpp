@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace bw {
+
 namespace {
 
 uint32_t LoadLe32(const char* p) {
@@ -94,3 +96,5 @@ bool ArchiveReader::ReadText(std::string& text) {
   offset_ += length;
   return true;
 }
+
+}  // namespace bw

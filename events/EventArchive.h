@@ -18,6 +18,8 @@
 #include <string_view>
 #include <utility>
 
+namespace bw {
+
 class ArchiveWriter {
  public:
   void WriteU32(uint32_t value);
@@ -54,3 +56,5 @@ class ArchiveReader {
   size_t offset_ = 0;
   bool failed_ = false;
 };
+
+}  // namespace bw

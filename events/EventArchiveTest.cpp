@@ -4,6 +4,8 @@
 
 #include "events/EventArchive.h"
 
+namespace bw {
+
 namespace {
 
 struct PrefixCase {
@@ -79,3 +81,5 @@ TEST(EventArchiveTest, ShortReadsFailAndLeaveTheTargetAlone) {
 }
 
 }  // namespace
+
+}  // namespace bw

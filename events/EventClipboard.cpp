@@ -2,6 +2,8 @@
 
 #include "events/EventArchive.h"
 
+namespace bw {
+
 EventClipboardData MakeEventClipboardData(const CEvent& event) {
   ArchiveWriter archive;
   event.Serialize(archive);
@@ -21,3 +23,5 @@ Result<std::unique_ptr<CEvent>> ReadEventClipboardRecord(
   }
   return event;
 }
+
+}  // namespace bw

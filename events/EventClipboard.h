@@ -17,6 +17,8 @@
 #include "events/CEvent.h"
 #include "platform/Result.h"
 
+namespace bw {
+
 inline constexpr std::string_view kEventClipboardFormat = "Bellwarden Event";
 
 struct EventClipboardData {
@@ -30,3 +32,5 @@ EventClipboardData MakeEventClipboardData(const CEvent& event);
 // kEventClipboardIncomplete when the block does not hold a complete record.
 Result<std::unique_ptr<CEvent>> ReadEventClipboardRecord(
     std::string_view block);
+
+}  // namespace bw

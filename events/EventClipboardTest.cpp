@@ -3,6 +3,8 @@
 #include "events/EventArchive.h"
 #include "events/EventClipboard.h"
 
+namespace bw {
+
 namespace {
 
 CEvent Sample() {
@@ -47,3 +49,5 @@ TEST(EventClipboardTest, IncompleteBlockIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace bw

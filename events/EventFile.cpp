@@ -1,7 +1,9 @@
 #include "events/EventFile.h"
 
-#include "platform/AtomicFile.h"
 #include "events/EventArchive.h"
+#include "platform/AtomicFile.h"
+
+namespace bw {
 
 std::string EventFilePath(std::string_view data_folder) {
   return std::string(data_folder) + "/Events.dat";
@@ -41,7 +43,8 @@ Status WriteEventFile(const std::string& path, std::string_view bytes) {
 }
 
 Status KeepDamagedEventFile(const std::string& path) {
-  Result<std::string> bytes = ReadWholeFile(path, kMaxEventFileBytes, "kEventFileCannotOpen");
+  Result<std::string> bytes =
+      ReadWholeFile(path, kMaxEventFileBytes, "kEventFileCannotOpen");
   if (!bytes.IsOk()) return bytes.Error();
   return SaveFileAtomically(path + ".damaged", *bytes, "kEventFileCannotSave");
 }
@@ -51,3 +54,5 @@ Status DamagedEventFileWarning(const std::string& path,
   return Status::Failure("kEventFileDamaged", path,
                          std::to_string(contents.events.size()));
 }
+
+}  // namespace bw

@@ -20,6 +20,8 @@
 #include "platform/Result.h"
 #include "platform/Status.h"
 
+namespace bw {
+
 // The event file of a data folder: `data_folder` + "/Events.dat".
 std::string EventFilePath(std::string_view data_folder);
 
@@ -54,3 +56,5 @@ Status KeepDamagedEventFile(const std::string& path);
 // number of events kept.
 Status DamagedEventFileWarning(const std::string& path,
                                const EventFileContents& contents);
+
+}  // namespace bw

@@ -18,6 +18,8 @@
 #include "events/LocalCalendar.h"
 #include "events/RunTimeText.h"
 
+namespace bw {
+
 namespace {
 
 void Check(bool condition, const char* what) {
@@ -28,6 +30,10 @@ void Check(bool condition, const char* what) {
 }
 
 }  // namespace
+
+}  // namespace bw
+
+using namespace bw;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("TZ", "America/New_York", 1);

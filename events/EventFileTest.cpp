@@ -5,6 +5,8 @@
 #include "events/EventFile.h"
 #include "events/TempFolderForTest.h"
 
+namespace bw {
+
 namespace {
 
 CEvent Named(const std::string& name) {
@@ -150,3 +152,5 @@ TEST(EventFileTest, FailedWriteKeepsTheOldFile) {
 }
 
 }  // namespace
+
+}  // namespace bw

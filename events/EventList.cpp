@@ -5,6 +5,8 @@
 #include "events/EventFile.h"
 #include "events/LocalCalendar.h"
 
+namespace bw {
+
 namespace {
 
 char AsciiLower(char c) {
@@ -297,3 +299,5 @@ void EventList::SaveIfChanged() {
     observer_->EventFileSaveFailed(status);
   }
 }
+
+}  // namespace bw

@@ -34,6 +34,8 @@
 #include "platform/Result.h"
 #include "platform/Status.h"
 
+namespace bw {
+
 struct EventListOptions {
   std::string data_folder;        // empty: the list never saves by itself
   bool twenty_four_hour = false;  // the 24HourTime setting
@@ -143,3 +145,5 @@ class EventList {
   bool autosave_armed_ = false;
   std::string saved_;  // the file's contents as last read or written
 };
+
+}  // namespace bw

@@ -6,6 +6,8 @@
 
 #include "platform/Status.h"
 
+namespace bw {
+
 class EventListObserver {
  public:
   virtual ~EventListObserver() = default;
@@ -20,3 +22,5 @@ class EventListObserver {
   // the list is unchanged and the next change tries again.
   virtual void EventFileSaveFailed(const Status& /*status*/) {}
 };
+
+}  // namespace bw

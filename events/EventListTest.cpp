@@ -7,6 +7,8 @@
 #include "events/TimeZoneForTest.h"
 #include "platform/AtomicFile.h"
 
+namespace bw {
+
 namespace {
 
 // What a view would have been told.
@@ -108,7 +110,8 @@ TEST_F(EventListTest, DamagedEventFileIsKeptWholeBeforeTheFirstSave) {
   EXPECT_EQ(list_.LoadEvents(list_.EventFile()).Key(), "kEventFileDamaged");
   list_.AddEvent(Daily("Second", 11));  // saves at once
   EXPECT_EQ(FileBytes(), ListBytes());
-  Result<std::string> kept = ReadWholeFile(list_.EventFile() + ".damaged", 1 << 20, "k");
+  Result<std::string> kept =
+      ReadWholeFile(list_.EventFile() + ".damaged", 1 << 20, "k");
   ASSERT_TRUE(kept.IsOk());
   EXPECT_EQ(*kept, damaged);
 }
@@ -126,7 +129,8 @@ TEST_F(EventListTest, LoadReplacesTheListAndKeepsRecordsBeforeDamage) {
   EXPECT_EQ(loaded.Key(), "kEventFileDamaged");
   EXPECT_EQ(loaded.Insert(1), path);
   EXPECT_EQ(loaded.Insert(2), "2");
-  EXPECT_FALSE(ReadWholeFile(path + ".damaged", 1 << 20, "k").IsOk());  // not ours
+  EXPECT_FALSE(
+      ReadWholeFile(path + ".damaged", 1 << 20, "k").IsOk());  // not ours
   ASSERT_EQ(list_.RowCount(), 3);
   EXPECT_EQ(list_.Text(0, EventList::kEventColumn), "Add New Event");
   EXPECT_EQ(list_.EventAt(1)->Name, "First");
@@ -345,3 +349,5 @@ TEST_F(EventListTest, WithoutADataFolderNothingIsWritten) {
 }
 
 }  // namespace
+
+}  // namespace bw

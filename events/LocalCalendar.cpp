@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdint>
 
+namespace bw {
+
 namespace {
 
 int64_t FloorDiv(int64_t a, int64_t b) {
@@ -153,3 +155,5 @@ std::optional<std::time_t> DayStart(std::time_t t) {
 std::time_t TruncateSeconds(std::time_t t) {
   return t - LocalTimeOfDay(t).second;
 }
+
+}  // namespace bw

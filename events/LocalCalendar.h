@@ -16,6 +16,8 @@
 #include <ctime>
 #include <optional>
 
+namespace bw {
+
 struct LocalDate {
   int64_t year = 1970;
   int month = 1;  // 1..12
@@ -68,3 +70,5 @@ std::optional<std::time_t> DayStart(std::time_t t);
 // `t` with the seconds of its local time of day set to 0. Subtracts the
 // seconds field, so a time in a repeated hour stays in that occurrence.
 std::time_t TruncateSeconds(std::time_t t);
+
+}  // namespace bw

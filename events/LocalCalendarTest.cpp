@@ -5,6 +5,8 @@
 #include "events/LocalCalendar.h"
 #include "events/TimeZoneForTest.h"
 
+namespace bw {
+
 namespace {
 
 struct DateCase {
@@ -125,3 +127,5 @@ TEST(LocalCalendarTest, TruncateSecondsStaysInTheRepeatedHour) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -7,6 +7,8 @@
 #include "events/CEvent.h"
 #include "events/LocalCalendar.h"
 
+namespace bw {
+
 namespace {
 
 bool Selected(uint8_t flag) { return flag != 0; }
@@ -198,3 +200,5 @@ std::time_t NextRunTime(const CEvent& e, std::time_t now) {
     cur = *result;
   }
 }
+
+}  // namespace bw

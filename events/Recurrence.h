@@ -30,6 +30,8 @@
 
 #include <ctime>
 
+namespace bw {
+
 class CEvent;
 
 inline constexpr int kMaxRecurrencePasses = 10000;
@@ -41,3 +43,5 @@ std::time_t NextRunTime(const CEvent& event, std::time_t now);
 // The weekday values that NextRunTime and the schedule text use.
 int EffectiveWeekOrdinal(const CEvent& event);
 int EffectiveWeekdayIndex(const CEvent& event);
+
+}  // namespace bw

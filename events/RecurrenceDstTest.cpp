@@ -12,6 +12,8 @@
 #include "events/RunTimeText.h"
 #include "events/TimeZoneForTest.h"
 
+namespace bw {
+
 namespace {
 
 struct Zone {
@@ -203,3 +205,5 @@ INSTANTIATE_TEST_SUITE_P(Zones, Issue7Test, ::testing::ValuesIn(kZones),
                          });
 
 }  // namespace
+
+}  // namespace bw

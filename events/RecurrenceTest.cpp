@@ -8,6 +8,8 @@
 #include "events/Recurrence.h"
 #include "events/TimeZoneForTest.h"
 
+namespace bw {
+
 namespace {
 
 // A daily 08:00 event starting 1 March 2002 that never ran.
@@ -466,3 +468,5 @@ INSTANTIATE_TEST_SUITE_P(Zones, RecurrenceTest,
                          });
 
 }  // namespace
+
+}  // namespace bw

@@ -3,6 +3,8 @@
 #include "events/LocalCalendar.h"
 #include "platform/TimeFormat.h"
 
+namespace bw {
+
 std::string_view TimeOfDayFormat(bool twenty_four_hour) {
   return twenty_four_hour ? "%H:%M" : "%#I:%M %p";
 }
@@ -27,3 +29,5 @@ std::string FormatRunTime(std::time_t t, std::time_t now,
   }
   return text;
 }
+
+}  // namespace bw

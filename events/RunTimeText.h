@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace bw {
+
 // "%H:%M" with the 24HourTime setting, else "%#I:%M %p".
 std::string_view TimeOfDayFormat(bool twenty_four_hour);
 
@@ -22,3 +24,5 @@ std::string_view TimeOfDayFormat(bool twenty_four_hour);
 // `t` as "%#m/%#d/%y": "8:00 AM Tomorrow", "14:30 Today", "8:00 AM 3/4/02".
 std::string FormatRunTime(std::time_t t, std::time_t now,
                           bool twenty_four_hour);
+
+}  // namespace bw

@@ -2,8 +2,10 @@
 
 #include "events/CEvent.h"
 #include "events/RunTimeText.h"
-#include "platform/TimeFormat.h"
 #include "events/TimeZoneForTest.h"
+#include "platform/TimeFormat.h"
+
+namespace bw {
 
 namespace {
 
@@ -61,3 +63,5 @@ TEST(RunTimeTextTest, NeverAndExpired) {
 }
 
 }  // namespace
+
+}  // namespace bw

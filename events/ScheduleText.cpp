@@ -8,6 +8,8 @@
 #include "events/RunTimeText.h"
 #include "platform/TimeFormat.h"
 
+namespace bw {
+
 namespace {
 
 constexpr std::string_view kWeekdayNames[7] = {"Mon", "Tue", "Wed", "Thu",
@@ -98,3 +100,5 @@ std::string ScheduleText(const CEvent& e, bool twenty_four_hour) {
   if (e.EndDateEnabled != 0) s += " and ending " + Date(e.EndDate);
   return s;
 }
+
+}  // namespace bw

@@ -13,6 +13,10 @@
 
 #include <string>
 
+namespace bw {
+
 class CEvent;
 
 std::string ScheduleText(const CEvent& event, bool twenty_four_hour);
+
+}  // namespace bw

@@ -6,6 +6,8 @@
 #include "events/ScheduleText.h"
 #include "events/TimeZoneForTest.h"
 
+namespace bw {
+
 namespace {
 
 EventTime T(int y, int mo, int d, int h = 0, int mi = 0) {
@@ -148,3 +150,5 @@ TEST(ScheduleTextTest, DescribesEverySchedule) {
 }
 
 }  // namespace
+
+}  // namespace bw

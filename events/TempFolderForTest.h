@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+namespace bw {
+
 class TempFolder {
  public:
   TempFolder() {
@@ -48,3 +50,5 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+}  // namespace bw

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace bw {
+
 // Sets TZ (setenv + tzset) for its lifetime and restores the old value.
 class ScopedTimeZone {
  public:
@@ -44,3 +46,5 @@ inline std::time_t Local(int year, int month, int day, int hour = 0,
   tm.tm_isdst = -1;
   return std::mktime(&tm);
 }
+
+}  // namespace bw

@@ -2,6 +2,8 @@
 
 #include "platform/serial/ModemStatusBits.h"
 
+namespace bw {
+
 uint32_t CarrierBit(int rx_control_pin) {
   switch (rx_control_pin) {
     case 0:
@@ -24,3 +26,5 @@ std::optional<bool> CarrierFromPortStatus(const Message& port_status,
   return (static_cast<uint32_t>(port_status.lparam) &
           CarrierBit(rx_control_pin)) != 0;
 }
+
+}  // namespace bw

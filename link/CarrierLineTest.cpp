@@ -1,8 +1,9 @@
-#include "link/CarrierLine.h"
-
 #include <gtest/gtest.h>
 
+#include "link/CarrierLine.h"
 #include "platform/MessageIds.h"
+
+namespace bw {
 
 namespace {
 
@@ -37,3 +38,5 @@ TEST(CarrierLineTest, CarrierFollowsTheTable) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -6,6 +6,8 @@
 #include "link/RingDetector.h"
 #include "platform/MessageIds.h"
 
+namespace bw {
+
 void ListenForRings(ControlModem& modem, std::function<void()> on_ring) {
   modem.SetDataCallback(
       [detector = RingDetector(),
@@ -35,3 +37,5 @@ bool ConfigureControlLinkModem(const LinkSettings& settings,
   log.LogInfo("kModemInitialized", name);
   return true;
 }
+
+}  // namespace bw

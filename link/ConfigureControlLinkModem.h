@@ -18,6 +18,8 @@
 #include "platform/ActivityLog.h"
 #include "platform/MessageLoop.h"
 
+namespace bw {
+
 inline constexpr unsigned kControlModemSpeed = 2400;
 
 // Returns true when the ring detector listens.
@@ -28,3 +30,5 @@ bool ConfigureControlLinkModem(const LinkSettings& settings,
 // Installs the ring detector on an initialised modem: `on_ring` runs on the
 // port's reader thread once per ring signal.
 void ListenForRings(ControlModem& modem, std::function<void()> on_ring);
+
+}  // namespace bw

@@ -1,17 +1,18 @@
-#include "link/ConfigureControlLinkModem.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "link/ConfigureControlLinkModem.h"
 #include "link/testing/PostedMessages.h"
 #include "link/testing/RecordingLog.h"
 #include "link/testing/ScriptedModem.h"
 #include "platform/MessageIds.h"
 #include "platform/serial/TtyPort.h"
 #include "platform/serial/testing/PtyPair.h"
+
+namespace bw {
 
 namespace {
 
@@ -105,3 +106,5 @@ TEST_F(ConfigureControlLinkModemTest, ModemPortZeroClosesThePort) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -1,5 +1,7 @@
 #include "link/ConfigurePorts.h"
 
+namespace bw {
+
 void ConfigurePorts(const LinkSettings& settings, ControlLinePort& transmitter,
                     ControlLinePort& receiver, MessageLoop& window,
                     ActivityLog& log, PortMessageSink& messages) {
@@ -31,3 +33,5 @@ void ConfigurePorts(const LinkSettings& settings, ControlLinePort& transmitter,
     receiver.StartMonitor(window);
   }
 }
+
+}  // namespace bw

@@ -15,6 +15,10 @@
 #include "platform/ActivityLog.h"
 #include "platform/MessageLoop.h"
 
+namespace bw {
+
 void ConfigurePorts(const LinkSettings& settings, ControlLinePort& transmitter,
                     ControlLinePort& receiver, MessageLoop& window,
                     ActivityLog& log, PortMessageSink& messages);
+
+}  // namespace bw

@@ -1,15 +1,16 @@
-#include "link/ConfigurePorts.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "link/ConfigurePorts.h"
 #include "link/testing/FakeModemLines.h"
 #include "link/testing/PostedMessages.h"
 #include "link/testing/RecordingLog.h"
 #include "platform/MessageIds.h"
 #include "resources/MessageTable.h"
+
+namespace bw {
 
 namespace {
 
@@ -138,3 +139,5 @@ TEST_F(ConfigurePortsTest, ReconfiguringUnkeysAndClosesBothBeforeReopening) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -5,6 +5,8 @@
 #include "platform/MessageIds.h"
 #include "platform/serial/TtyModemLines.h"
 
+namespace bw {
+
 ControlLinePort::ControlLinePort(LineOpener open_lines)
     : open_lines_(std::move(open_lines)) {}
 
@@ -82,3 +84,5 @@ bool IsPortAvailable(int port, const PortPathFn& port_paths,
   probe.port_paths = port_paths;
   return probe.Open(port);  // closed again by the destructor
 }
+
+}  // namespace bw

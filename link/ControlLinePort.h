@@ -24,6 +24,8 @@
 #include "platform/serial/ModemStatusBits.h"
 #include "platform/serial/PortPaths.h"
 
+namespace bw {
+
 class ControlLinePort {
  public:
   // `open_lines` opens a device's lines; the real one is OpenTtyModemLines.
@@ -79,3 +81,5 @@ class ControlLinePort {
 // does and closes it at once. A port this station holds is not available.
 bool IsPortAvailable(int port, const PortPathFn& port_paths = DefaultPortPath,
                      const LineOpener& open_lines = {});
+
+}  // namespace bw

@@ -1,11 +1,12 @@
-#include "link/ControlLinePort.h"
-
 #include <gtest/gtest.h>
 
+#include "link/ControlLinePort.h"
 #include "link/testing/FakeModemLines.h"
 #include "link/testing/PostedMessages.h"
 #include "platform/MessageIds.h"
 #include "platform/serial/testing/PtyPair.h"
+
+namespace bw {
 
 namespace {
 
@@ -236,3 +237,5 @@ TEST_F(ControlLinePortOnTtyTest,
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace bw {
+
 namespace {
 
 std::string_view Trimmed(std::string_view text) {
@@ -81,3 +83,5 @@ std::string_view ControlModem::StateName(int state) {
       return "Unknown";
   }
 }
+
+}  // namespace bw

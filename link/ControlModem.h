@@ -14,6 +14,8 @@
 #include "link/ResponseCollector.h"
 #include "link/SerialPort.h"
 
+namespace bw {
+
 class ControlModem : public SerialPort {
  public:
   enum State { kNotInitialized = 0, kDisconnected = 1 };
@@ -69,3 +71,5 @@ class ControlModem : public SerialPort {
   int type_ = kTypeNone;
   std::string identification_;
 };
+
+}  // namespace bw

@@ -1,5 +1,3 @@
-#include "link/ControlModem.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "link/ControlModem.h"
 #include "link/testing/ScriptedModem.h"
 #include "platform/serial/testing/PtyPair.h"
+
+namespace bw {
 
 namespace {
 
@@ -184,3 +185,5 @@ TEST(ControlModemStateTest, StateNamesFollowTheTable) {
 }
 
 }  // namespace
+
+}  // namespace bw

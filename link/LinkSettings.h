@@ -5,6 +5,8 @@
 
 #include "platform/serial/PortPaths.h"
 
+namespace bw {
+
 struct LinkSettings {
   int TXControl = 1;       // transmitter port, 0 = none
   int RXControl = 0;       // receiver port, 0 = VOX (carrier from audio)
@@ -15,3 +17,5 @@ struct LinkSettings {
   int ModemRings = 1;      // rings in a burst that toggle the transmitter
   PortPathFn port_paths = DefaultPortPath;  // the "Ports" settings
 };
+
+}  // namespace bw

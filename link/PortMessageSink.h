@@ -6,8 +6,12 @@
 
 #include "platform/Status.h"
 
+namespace bw {
+
 class PortMessageSink {
  public:
   virtual ~PortMessageSink() = default;
   virtual void ShowMessage(const Status& message) = 0;
 };
+
+}  // namespace bw

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <string_view>
 
+namespace bw {
+
 namespace {
 
 constexpr std::string_view kBlank = " \r\n";
@@ -64,3 +66,5 @@ std::string ResponseCollector::Response() const {
   std::lock_guard lock(mutex_);
   return text_;
 }
+
+}  // namespace bw

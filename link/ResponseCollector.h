@@ -20,6 +20,8 @@
 #include <span>
 #include <string>
 
+namespace bw {
+
 class ResponseCollector {
  public:
   // Forgets the previous answer and waits for the answer to `command`.
@@ -39,3 +41,5 @@ class ResponseCollector {
   std::string text_;        // guarded by mutex_
   bool complete_ = true;    // guarded by mutex_; nothing asked yet
 };
+
+}  // namespace bw

@@ -1,10 +1,12 @@
-#include "link/ResponseCollector.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "link/ResponseCollector.h"
+
+namespace bw {
 
 namespace {
 
@@ -131,3 +133,5 @@ TEST(ResponseCollectorTest, WaitRunsOutWithoutAnAnswer) {
 }
 
 }  // namespace
+
+}  // namespace bw

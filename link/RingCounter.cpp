@@ -2,6 +2,8 @@
 
 #include "platform/ActivityLog.h"
 
+namespace bw {
+
 bool RingCounter::Count(uint32_t now, int modem_rings) {
   ring_count_ = now - last_ring_tick_ <= kBurstGapMs ? ring_count_ + 1 : 1;
   last_ring_tick_ = now;
@@ -13,3 +15,5 @@ bool RingCounter::OnLinkRing(uint32_t now, int modem_rings, ActivityLog& log) {
   log.LogWarning("kRingsToggleTransmitter");
   return true;
 }
+
+}  // namespace bw

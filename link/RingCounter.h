@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace bw {
+
 class ActivityLog;
 
 class RingCounter {
@@ -29,3 +31,5 @@ class RingCounter {
   uint32_t last_ring_tick_ = 0;
   int ring_count_ = 0;
 };
+
+}  // namespace bw

@@ -1,12 +1,13 @@
-#include "link/RingCounter.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "link/RingCounter.h"
 #include "link/testing/RecordingLog.h"
 #include "platform/MessageIds.h"
 #include "platform/VirtualTimeLoop.h"
+
+namespace bw {
 
 namespace {
 
@@ -81,3 +82,5 @@ TEST_F(RingCounterWrapTest, ABurstAcrossTheTickWrapStaysOneBurst) {
 }
 
 }  // namespace
+
+}  // namespace bw

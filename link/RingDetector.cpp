@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace bw {
+
 namespace {
 
 bool IsRing(std::string_view line) {
@@ -35,3 +37,5 @@ int RingDetector::Feed(std::span<const uint8_t> block) {
   }
   return rings;
 }
+
+}  // namespace bw

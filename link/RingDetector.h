@@ -17,6 +17,8 @@
 #include <span>
 #include <string>
 
+namespace bw {
+
 class RingDetector {
  public:
   static constexpr size_t kMaxLine = 128;
@@ -28,3 +30,5 @@ class RingDetector {
   std::string line_;       // the line received so far
   bool overlong_ = false;  // dropping the rest of a line that was too long
 };
+
+}  // namespace bw

@@ -1,9 +1,11 @@
-#include "link/RingDetector.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "link/RingDetector.h"
+
+namespace bw {
 
 namespace {
 
@@ -59,3 +61,5 @@ TEST(RingDetectorTest, AnOverlongLineIsDroppedAndTheNextLineCounts) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -2,6 +2,8 @@
 
 #include "platform/serial/ModemStatusBits.h"
 
+namespace bw {
+
 std::vector<LineEvent> LineEventsBetween(const LineSnapshot& before,
                                          const LineSnapshot& after) {
   std::vector<LineEvent> events;
@@ -23,3 +25,5 @@ std::vector<LineEvent> LineEventsBetween(const LineSnapshot& before,
   }
   return events;
 }
+
+}  // namespace bw

@@ -9,6 +9,8 @@
 
 #include "platform/serial/TtyPort.h"
 
+namespace bw {
+
 // Event masks, in the values the port's callers know.
 inline constexpr uint32_t kEventCts = 0x08;
 inline constexpr uint32_t kEventDsr = 0x10;
@@ -40,3 +42,5 @@ struct LineEvent {
 // Nothing is reported for a part missing from either snapshot.
 std::vector<LineEvent> LineEventsBetween(const LineSnapshot& before,
                                          const LineSnapshot& after);
+
+}  // namespace bw

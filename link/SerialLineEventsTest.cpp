@@ -1,6 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "link/SerialLineEvents.h"
 
-#include <gtest/gtest.h>
+namespace bw {
 
 namespace {
 
@@ -55,3 +57,5 @@ TEST(SerialLineEventsTest, EventsFollowTheTable) {
 }
 
 }  // namespace
+
+}  // namespace bw

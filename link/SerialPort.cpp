@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace bw {
+
 SerialPort::~SerialPort() { Close(); }
 
 int SerialPort::Open(int port, unsigned speed) {
@@ -189,3 +191,5 @@ void SerialPort::WatchLines(LineSnapshot& last) {
     if (event_callback_) event_callback_(e.mask, e.value);
   }
 }
+
+}  // namespace bw

@@ -30,6 +30,8 @@
 #include "platform/serial/TtyPort.h"
 #include "platform/serial/WakeEvent.h"
 
+namespace bw {
+
 class SerialPort {
  public:
   using DataCallback = std::function<void(std::span<const uint8_t> bytes)>;
@@ -102,3 +104,5 @@ class SerialPort {
 
   std::jthread reader_;  // last: joined before the members it uses go
 };
+
+}  // namespace bw

@@ -1,5 +1,3 @@
-#include "link/SerialPort.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "link/SerialPort.h"
 #include "platform/serial/testing/PtyPair.h"
+
+namespace bw {
 
 namespace {
 
@@ -190,3 +191,5 @@ TEST_F(SerialPortTest, OpeningAnOpenPortClosesItFirst) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -6,6 +6,8 @@
 #include "platform/TimeFormat.h"
 #include "resources/MessageTable.h"
 
+namespace bw {
+
 ActivityLog::ActivityLog(const MessageLoop& loop) : loop_(loop) {}
 
 void ActivityLog::LogInfo(std::string_view key, std::string_view insert1,
@@ -24,7 +26,8 @@ void ActivityLog::LogError(std::string_view key, std::string_view insert1,
 }
 
 void ActivityLog::Log(Severity severity, const Status& status) {
-  AddEntry(severity, FormatMessage(status.Key(), status.Insert(1), status.Insert(2)));
+  AddEntry(severity,
+           FormatMessage(status.Key(), status.Insert(1), status.Insert(2)));
 }
 
 void ActivityLog::AddEntry(Severity severity, std::string text) {
@@ -40,8 +43,10 @@ void ActivityLog::AddEntry(Severity severity, std::string text) {
 }
 
 std::vector<LogEntry> ActivityLog::EntriesSince(uint64_t id) const {
-  auto first = std::upper_bound(
-      entries_.begin(), entries_.end(), id,
-      [](uint64_t v, const LogEntry& e) { return v < e.id; });
+  auto first =
+      std::upper_bound(entries_.begin(), entries_.end(), id,
+                       [](uint64_t v, const LogEntry& e) { return v < e.id; });
   return std::vector<LogEntry>(first, entries_.end());
 }
+
+}  // namespace bw

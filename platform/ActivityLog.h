@@ -18,6 +18,8 @@
 
 #include "platform/Status.h"
 
+namespace bw {
+
 class MessageLoop;
 
 enum class Severity { kInformation = 1, kWarning = 2, kError = 3 };
@@ -70,3 +72,5 @@ class ActivityLog {
   std::vector<LogEntry> entries_;
   uint64_t next_id_ = 1;
 };
+
+}  // namespace bw

@@ -1,12 +1,13 @@
-#include "platform/ActivityLog.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/ActivityLog.h"
 #include "platform/TimeFormat.h"
 #include "platform/VirtualTimeLoop.h"
+
+namespace bw {
 
 namespace {
 
@@ -25,7 +26,10 @@ class ActivityLogTest : public ::testing::Test {
     tzset();
   }
   void TearDown() override {
-    if (had_tz_) setenv("TZ", saved_tz_.c_str(), 1); else unsetenv("TZ");
+    if (had_tz_)
+      setenv("TZ", saved_tz_.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
   std::string saved_tz_;
@@ -69,7 +73,8 @@ TEST_F(ActivityLogTest, EntriesSinceGivesTheNewerOnes) {
   ActivityLog log(loop);
   RecordingView view;
   log.SetView(&view);
-  for (const char* text : {"a", "b", "c"}) log.AddEntry(Severity::kInformation, text);
+  for (const char* text : {"a", "b", "c"})
+    log.AddEntry(Severity::kInformation, text);
   const auto since = log.EntriesSince(1);
   ASSERT_EQ(since.size(), 2u);
   EXPECT_EQ(since[0].message, "b");
@@ -89,3 +94,5 @@ TEST_F(ActivityLogTest, HashKeepsLiteralPercents) {
 }
 
 }  // namespace
+
+}  // namespace bw

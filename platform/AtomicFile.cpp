@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace bw {
+
 namespace {
 
 std::string Folder(const std::string& path) {
@@ -74,7 +76,8 @@ Status SaveFileAtomically(const std::string& path, std::string_view bytes,
     const int linked = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
     ::unlink(temp.c_str());
     if (linked == EEXIST) return Status::Failure("kFileExists", path);
-    if (linked) return Status::Failure(failure_key, path, std::strerror(linked));
+    if (linked)
+      return Status::Failure(failure_key, path, std::strerror(linked));
   } else if (::rename(temp.c_str(), path.c_str()) != 0) {
     return fail(errno);
   }
@@ -116,3 +119,5 @@ Result<std::string> ReadWholeFile(const std::string& path, size_t max_bytes,
   }
   return bytes;
 }
+
+}  // namespace bw

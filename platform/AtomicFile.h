@@ -18,14 +18,19 @@
 #include "platform/Result.h"
 #include "platform/Status.h"
 
+namespace bw {
+
 // Fails with `failure_key`, `path` as %1 and the system's reason as %2.
 // With `exclusive` an existing `path` is kept and the call fails with
 // kFileExists (a file made at the same moment by another process wins).
 Status SaveFileAtomically(const std::string& path, std::string_view bytes,
-                          const std::string& failure_key, bool exclusive = false);
+                          const std::string& failure_key,
+                          bool exclusive = false);
 
 // The whole of a regular file of at most `max_bytes`. Fails with
 // `failure_key`, `path` as %1 and the reason as %2 when the file cannot be
 // opened or read, is not a regular file, or is larger.
 Result<std::string> ReadWholeFile(const std::string& path, size_t max_bytes,
                                   const std::string& failure_key);
+
+}  // namespace bw

@@ -11,6 +11,8 @@
 
 extern char** environ;
 
+namespace bw {
+
 namespace {
 
 std::string WithoutTrailingSlash(std::string path) {
@@ -23,11 +25,11 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-
 // The text inside the double quotes of a user-dirs.dirs value, with the
 // shell's backslash escapes undone. False when the value is not quoted.
 bool UnquoteShellValue(std::string_view value, std::string& out) {
-  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return false;
+  if (value.size() < 2 || value.front() != '"' || value.back() != '"')
+    return false;
   value = value.substr(1, value.size() - 2);
   out.clear();
   for (size_t i = 0; i < value.size(); ++i) {
@@ -45,16 +47,19 @@ bool UnquoteShellValue(std::string_view value, std::string& out) {
 }  // namespace
 
 Status CreateFolderPath(const std::string& path) {
-  if (path.empty()) return Status::Failure("kCannotCreateFolder", path, std::strerror(ENOENT));
+  if (path.empty())
+    return Status::Failure("kCannotCreateFolder", path, std::strerror(ENOENT));
   for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
-    if (!IsFolder(part) && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (!IsFolder(part) && ::mkdir(part.c_str(), 0700) != 0 &&
+        errno != EEXIST) {
       return Status::Failure("kCannotCreateFolder", part, std::strerror(errno));
     }
     if (slash == std::string::npos) break;
   }
   return IsFolder(path) ? Status::Ok()
-                        : Status::Failure("kCannotCreateFolder", path, std::strerror(ENOTDIR));
+                        : Status::Failure("kCannotCreateFolder", path,
+                                          std::strerror(ENOTDIR));
 }
 
 Environment ProcessEnvironment() {
@@ -63,7 +68,8 @@ Environment ProcessEnvironment() {
     std::string_view entry(*e);
     const size_t eq = entry.find('=');
     if (eq == std::string_view::npos) continue;
-    env.emplace(std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1)));
+    env.emplace(std::string(entry.substr(0, eq)),
+                std::string(entry.substr(eq + 1)));
   }
   return env;
 }
@@ -79,14 +85,17 @@ Folders Folders::ForProcess() {
   if (n > 0 && static_cast<size_t>(n) < sizeof buffer) {
     std::string exe(buffer, static_cast<size_t>(n));
     const size_t slash = exe.rfind('/');
-    if (slash != std::string::npos) program_folder = exe.substr(0, slash == 0 ? 1 : slash);
+    if (slash != std::string::npos)
+      program_folder = exe.substr(0, slash == 0 ? 1 : slash);
   }
   return Folders(ProcessEnvironment(), std::move(program_folder));
 }
 
 std::string Folders::AbsoluteVariable(const std::string& name) const {
   auto it = environment_.find(name);
-  if (it == environment_.end() || it->second.empty() || it->second.front() != '/') return {};
+  if (it == environment_.end() || it->second.empty() ||
+      it->second.front() != '/')
+    return {};
   return WithoutTrailingSlash(it->second);
 }
 
@@ -97,7 +106,8 @@ std::string Folders::EnsureDataFolder() const {
     if (home.empty()) return {};
     base = (home == "/" ? "" : home) + "/.local/share";
   }
-  (void)CreateFolderPath(base);  // a folder that cannot be made is found by its users
+  (void)CreateFolderPath(
+      base);  // a folder that cannot be made is found by its users
   std::string folder = (base == "/" ? "" : base) + "/Quillmoor";
   ::mkdir(folder.c_str(), 0700);
   folder += "/Tarnhollow";
@@ -122,8 +132,10 @@ std::string Folders::UserDirsDocuments() const {
   constexpr std::string_view kName = "XDG_DOCUMENTS_DIR=";
   while (std::getline(in, line)) {
     std::string_view text(line);
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+      text.remove_prefix(1);
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
       text.remove_suffix(1);
     }
     if (!text.starts_with(kName)) continue;
@@ -138,7 +150,8 @@ std::string Folders::UserDirsDocuments() const {
     } else if (value.empty() || value.front() != '/') {
       continue;
     }
-    found = WithoutTrailingSlash(value);  // the last assignment wins, as in the shell
+    found = WithoutTrailingSlash(
+        value);  // the last assignment wins, as in the shell
   }
   return found;
 }
@@ -151,3 +164,5 @@ std::string Folders::DocumentsFolder() const {
   documents = (home == "/" ? "" : home) + "/Documents";
   return IsFolder(documents) ? documents : home;
 }
+
+}  // namespace bw

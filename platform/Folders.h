@@ -22,6 +22,8 @@
 
 #include "platform/Status.h"
 
+namespace bw {
+
 using Environment = std::map<std::string, std::string>;
 
 // A copy of this process's environment.
@@ -64,3 +66,5 @@ class Folders {
   Environment environment_;
   std::string program_folder_;
 };
+
+}  // namespace bw

@@ -1,11 +1,12 @@
-#include "platform/Folders.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "platform/Folders.h"
 #include "platform/SettingsScratchForTest.h"
+
+namespace bw {
 
 namespace {
 
@@ -25,15 +26,20 @@ TEST_F(FoldersTest, DataFolderIsDecidedFromTheEnvironmentAndCreatedStepByStep) {
     std::string expected;
   };
   const Case cases[] = {
-      {"XDG_DATA_HOME", {{"HOME", Home()}, {"XDG_DATA_HOME", root + "/xdg"}},
+      {"XDG_DATA_HOME",
+       {{"HOME", Home()}, {"XDG_DATA_HOME", root + "/xdg"}},
        root + "/xdg/Quillmoor/Tarnhollow"},
-      {"trailing slashes", {{"HOME", Home()}, {"XDG_DATA_HOME", root + "/slash//"}},
+      {"trailing slashes",
+       {{"HOME", Home()}, {"XDG_DATA_HOME", root + "/slash//"}},
        root + "/slash/Quillmoor/Tarnhollow"},
-      {"HOME without XDG_DATA_HOME", {{"HOME", Home()}},
+      {"HOME without XDG_DATA_HOME",
+       {{"HOME", Home()}},
        Home() + "/.local/share/Quillmoor/Tarnhollow"},
-      {"relative XDG_DATA_HOME is ignored", {{"HOME", Home()}, {"XDG_DATA_HOME", "rel/data"}},
+      {"relative XDG_DATA_HOME is ignored",
+       {{"HOME", Home()}, {"XDG_DATA_HOME", "rel/data"}},
        Home() + "/.local/share/Quillmoor/Tarnhollow"},
-      {"empty XDG_DATA_HOME is ignored", {{"HOME", Home()}, {"XDG_DATA_HOME", ""}},
+      {"empty XDG_DATA_HOME is ignored",
+       {{"HOME", Home()}, {"XDG_DATA_HOME", ""}},
        Home() + "/.local/share/Quillmoor/Tarnhollow"},
   };
   for (const Case& c : cases) {
@@ -42,13 +48,16 @@ TEST_F(FoldersTest, DataFolderIsDecidedFromTheEnvironmentAndCreatedStepByStep) {
     EXPECT_EQ(c.expected, folder);
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(0700u, SettingsScratch::Mode(folder));
-    EXPECT_EQ(0700u, SettingsScratch::Mode(fs::path(folder).parent_path().string()));
-    EXPECT_EQ(folder, Folders(c.env, "").EnsureDataFolder()) << "an existing folder is fine";
+    EXPECT_EQ(0700u,
+              SettingsScratch::Mode(fs::path(folder).parent_path().string()));
+    EXPECT_EQ(folder, Folders(c.env, "").EnsureDataFolder())
+        << "an existing folder is fine";
   }
 }
 
 TEST_F(FoldersTest, NoBaseGivesNoDataFolderAndCreatesNothing) {
-  const Environment cases[] = {{}, {{"HOME", ""}}, {{"HOME", "relative"}, {"XDG_DATA_HOME", "x"}}};
+  const Environment cases[] = {
+      {}, {{"HOME", ""}}, {{"HOME", "relative"}, {"XDG_DATA_HOME", "x"}}};
   for (const Environment& env : cases) {
     EXPECT_EQ("", Folders(env, "").EnsureDataFolder());
   }
@@ -59,7 +68,8 @@ TEST_F(FoldersTest, NoBaseGivesNoDataFolderAndCreatesNothing) {
 TEST_F(FoldersTest, DataFolderThatCannotBeCreatedIsStillNamed) {
   SettingsScratch::Write(scratch_.Root() + "/file", "in the way");
   const Environment env{{"XDG_DATA_HOME", scratch_.Root() + "/file"}};
-  EXPECT_EQ(scratch_.Root() + "/file/Quillmoor/Tarnhollow", Folders(env, "").EnsureDataFolder());
+  EXPECT_EQ(scratch_.Root() + "/file/Quillmoor/Tarnhollow",
+            Folders(env, "").EnsureDataFolder());
 }
 
 TEST_F(FoldersTest, DocumentsFolderFollowsUserDirsThenDocumentsThenHome) {
@@ -71,17 +81,22 @@ TEST_F(FoldersTest, DocumentsFolderFollowsUserDirsThenDocumentsThenHome) {
     std::string expected;
   };
   const Case cases[] = {
-      {"$HOME path", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", false, Home() + "/Papers"},
+      {"$HOME path", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", false,
+       Home() + "/Papers"},
       {"absolute path, last one wins",
        "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-       "XDG_DOCUMENTS_DIR=\"/srv/old\"\n  XDG_DOCUMENTS_DIR=\"/srv/docs/\"  \r\n",
+       "XDG_DOCUMENTS_DIR=\"/srv/old\"\n  XDG_DOCUMENTS_DIR=\"/srv/docs/\"  "
+       "\r\n",
        false, "/srv/docs"},
       {"shell escapes", "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n", false,
        Home() + "/My \"Docs\""},
       {"$HOME alone", "XDG_DOCUMENTS_DIR=\"$HOME\"\n", true, Home()},
-      {"relative value ignored", "XDG_DOCUMENTS_DIR=\"Papers\"\n", true, Home() + "/Documents"},
-      {"unquoted value ignored", "XDG_DOCUMENTS_DIR=$HOME/Papers\n", false, Home()},
-      {"other variables only", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", true, Home() + "/Documents"},
+      {"relative value ignored", "XDG_DOCUMENTS_DIR=\"Papers\"\n", true,
+       Home() + "/Documents"},
+      {"unquoted value ignored", "XDG_DOCUMENTS_DIR=$HOME/Papers\n", false,
+       Home()},
+      {"other variables only", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", true,
+       Home() + "/Documents"},
       {"no file, ~/Documents exists", nullptr, true, Home() + "/Documents"},
       {"no file, no ~/Documents", nullptr, false, Home()},
   };
@@ -93,22 +108,31 @@ TEST_F(FoldersTest, DocumentsFolderFollowsUserDirsThenDocumentsThenHome) {
     if (c.user_dirs) SettingsScratch::Write(user_dirs, c.user_dirs);
     if (c.make_documents) fs::create_directories(Home() + "/Documents");
     EXPECT_EQ(c.expected, scratch_.MakeFolders().DocumentsFolder());
-    EXPECT_EQ(c.make_documents, fs::exists(Home() + "/Documents")) << "nothing is created";
+    EXPECT_EQ(c.make_documents, fs::exists(Home() + "/Documents"))
+        << "nothing is created";
   }
 }
 
 TEST_F(FoldersTest, DocumentsFolderWithoutHomeIsEmpty) {
-  SettingsScratch::Write(scratch_.Config() + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/D\"\n");
-  EXPECT_EQ("", Folders({{"XDG_CONFIG_HOME", scratch_.Config()}}, "").DocumentsFolder());
-  SettingsScratch::Write(scratch_.Config() + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/d\"\n");
-  EXPECT_EQ("/srv/d", Folders({{"XDG_CONFIG_HOME", scratch_.Config()}}, "").DocumentsFolder());
+  SettingsScratch::Write(scratch_.Config() + "/user-dirs.dirs",
+                         "XDG_DOCUMENTS_DIR=\"$HOME/D\"\n");
+  EXPECT_EQ(
+      "",
+      Folders({{"XDG_CONFIG_HOME", scratch_.Config()}}, "").DocumentsFolder());
+  SettingsScratch::Write(scratch_.Config() + "/user-dirs.dirs",
+                         "XDG_DOCUMENTS_DIR=\"/srv/d\"\n");
+  EXPECT_EQ(
+      "/srv/d",
+      Folders({{"XDG_CONFIG_HOME", scratch_.Config()}}, "").DocumentsFolder());
 }
 
 TEST_F(FoldersTest, ConfigFolderFollowsXdgConfigHome) {
   EXPECT_EQ(scratch_.Config(), scratch_.MakeFolders().ConfigFolder());
-  EXPECT_EQ(Home() + "/.config", Folders({{"HOME", Home()}}, "").ConfigFolder());
   EXPECT_EQ(Home() + "/.config",
-            Folders({{"HOME", Home()}, {"XDG_CONFIG_HOME", "cfg"}}, "").ConfigFolder());
+            Folders({{"HOME", Home()}}, "").ConfigFolder());
+  EXPECT_EQ(Home() + "/.config",
+            Folders({{"HOME", Home()}, {"XDG_CONFIG_HOME", "cfg"}}, "")
+                .ConfigFolder());
   EXPECT_EQ("", Folders({}, "").ConfigFolder());
 }
 
@@ -117,7 +141,8 @@ TEST_F(FoldersTest, ProgramFolderIsTheFolderOfTheRunningProgram) {
   const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
   ASSERT_GT(n, 0);
   exe[n] = '\0';
-  EXPECT_EQ(fs::path(exe).parent_path().string(), Folders::ForProcess().ProgramFolder());
+  EXPECT_EQ(fs::path(exe).parent_path().string(),
+            Folders::ForProcess().ProgramFolder());
   EXPECT_EQ("/opt/bw", Folders({}, "/opt/bw/").ProgramFolder());
 }
 
@@ -139,3 +164,5 @@ TEST_F(FoldersTest, ProcessEnvironmentIsCopied) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -5,6 +5,8 @@
 
 #include "platform/MessageIds.h"
 
+namespace bw {
+
 namespace {
 // One guard for the whole program, whichever loop pumps.
 std::atomic<bool> g_pumping{false};
@@ -70,7 +72,8 @@ void MessageLoop::Send(uint32_t id, uintptr_t wparam, intptr_t lparam) {
   const bool counted = IsCountedThread();
   {
     std::lock_guard lock(queue_mutex_);
-    queue_.push_back({message, [this, &handled, counted] {
+    queue_.push_back({message,
+                      [this, &handled, counted] {
                         if (counted) SenderRejoinsBusy();
                         handled.set_value();
                       },
@@ -136,3 +139,5 @@ bool MessageLoop::HasQueued() {
   std::lock_guard lock(queue_mutex_);
   return !queue_.empty();
 }
+
+}  // namespace bw

@@ -18,14 +18,16 @@
 // called from any thread; everything else from the main thread only.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <stop_token>
 #include <thread>
+
+namespace bw {
 
 struct Message {
   uint32_t id = 0;
@@ -80,7 +82,8 @@ class MessageLoop {
   virtual std::time_t Now() const = 0;
 
   // Starts a source thread. Its body must do every timed wait with WaitFor.
-  virtual std::jthread StartThread(std::function<void(std::stop_token)> body) = 0;
+  virtual std::jthread StartThread(
+      std::function<void(std::stop_token)> body) = 0;
   // Waits `ms` of loop time. Returns true when the time has passed and
   // false at once when `stop` is requested.
   virtual bool WaitFor(std::stop_token stop, uint32_t ms) = 0;
@@ -127,3 +130,5 @@ class MessageLoop {
   MessageHandler handler_;   // main thread only
   std::thread::id main_;
 };
+
+}  // namespace bw

@@ -9,6 +9,8 @@
 #include "platform/QtMessageLoop.h"
 #include "platform/VirtualTimeLoop.h"
 
+namespace bw {
+
 namespace {
 
 // Records what the loop handled, with the virtual time it happened at.
@@ -37,8 +39,9 @@ TEST(VirtualTimeLoopTest, PeriodicTimerFiresEveryPeriodUntilKilled) {
   loop.RunFor(350);
   loop.KillTimer(5);
   loop.RunFor(1000);
-  EXPECT_EQ(rec.seen, (std::vector<Recorder::Seen>{
-                          {WM_TIMER, 5, 100}, {WM_TIMER, 5, 200}, {WM_TIMER, 5, 300}}));
+  EXPECT_EQ(rec.seen,
+            (std::vector<Recorder::Seen>{
+                {WM_TIMER, 5, 100}, {WM_TIMER, 5, 200}, {WM_TIMER, 5, 300}}));
 }
 
 TEST(VirtualTimeLoopTest, OneShotHandlerKillsItsTimerAndSetTimerReplaces) {
@@ -52,14 +55,17 @@ TEST(VirtualTimeLoopTest, OneShotHandlerKillsItsTimerAndSetTimerReplaces) {
   loop.RunFor(100);
   loop.SetTimer(7, 1000);  // replaced: counts from now
   loop.RunFor(2000);
-  EXPECT_EQ(rec.seen, (std::vector<Recorder::Seen>{
-                          {WM_TIMER, 6, 50}, {WM_TIMER, 7, 1100}, {WM_TIMER, 7, 2100}}));
+  EXPECT_EQ(rec.seen,
+            (std::vector<Recorder::Seen>{
+                {WM_TIMER, 6, 50}, {WM_TIMER, 7, 1100}, {WM_TIMER, 7, 2100}}));
 }
 
 TEST(VirtualTimeLoopTest, DelayedCallsKeepTheirOrderAndTime) {
   VirtualTimeLoop loop;
   Recorder rec(loop);
-  auto done = [&loop](uintptr_t n) { return [&loop, n] { loop.Post(MM_WOM_DONE, n); }; };
+  auto done = [&loop](uintptr_t n) {
+    return [&loop, n] { loop.Post(MM_WOM_DONE, n); };
+  };
   loop.PostDelayed(100, done(1));
   loop.PostDelayed(100, done(2));
   loop.PostDelayed(50, done(3));
@@ -108,7 +114,8 @@ TEST(VirtualTimeLoopTest, StopEndsAVirtualWaitAtOnce) {
 TEST(VirtualTimeLoopTest, SendFromAnotherThreadWaitsUntilHandled) {
   VirtualTimeLoop loop;
   int value = 0;
-  loop.SetHandler([&](const Message& m) { value = static_cast<int>(m.wparam); });
+  loop.SetHandler(
+      [&](const Message& m) { value = static_cast<int>(m.wparam); });
   std::atomic<bool> returned{false};
   std::jthread sender = loop.StartThread([&](std::stop_token) {
     loop.Send(WM_STATUS_QUERY, 42);
@@ -138,7 +145,8 @@ TEST(VirtualTimeLoopTest, DispatchOnlyLeavesOtherMessagesQueued) {
   loop.Post(kMsgApp + 1);
   loop.PostDelayed(300, [&] { loop.Post(MM_WOM_DONE, 1); });
   loop.PostDelayed(600, [&] { loop.Post(MM_WOM_DONE, 2); });
-  EXPECT_TRUE(loop.DispatchOnly(MM_WOM_DONE, [&] { return done_count == 2; }, 5000));
+  EXPECT_TRUE(loop.DispatchOnly(
+      MM_WOM_DONE, [&] { return done_count == 2; }, 5000));
   EXPECT_EQ(loop.Elapsed(), 600u);
   ASSERT_EQ(rec.seen.size(), 2u);
   loop.Settle();
@@ -148,7 +156,8 @@ TEST(VirtualTimeLoopTest, DispatchOnlyLeavesOtherMessagesQueued) {
 TEST(VirtualTimeLoopTest, DispatchOnlyGivesUpAtTheTimeout) {
   VirtualTimeLoop loop;
   Recorder rec(loop);
-  EXPECT_FALSE(loop.DispatchOnly(MM_WOM_DONE, [] { return false; }, 250));
+  EXPECT_FALSE(loop.DispatchOnly(
+      MM_WOM_DONE, [] { return false; }, 250));
   EXPECT_EQ(loop.Elapsed(), 250u);
 }
 
@@ -183,7 +192,8 @@ TEST_F(QtMessageLoopTest, PostFromThreadsAndTimersReachTheMainThread) {
 TEST_F(QtMessageLoopTest, SendBlocksUntilTheMainThreadHandledIt) {
   QtMessageLoop loop;
   std::atomic<int> value{0};
-  loop.SetHandler([&](const Message& m) { value = static_cast<int>(m.wparam); });
+  loop.SetHandler(
+      [&](const Message& m) { value = static_cast<int>(m.wparam); });
   std::atomic<bool> ok{false};
   std::jthread sender([&] {
     loop.Send(WM_REMOTE_COMMAND, 7);
@@ -203,3 +213,5 @@ TEST_F(QtMessageLoopTest, WaitForReturnsFalseOnStop) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <chrono>
 
+namespace bw {
+
 QtMessageLoop::QtMessageLoop()
     : context_(std::make_unique<QObject>()),
       tick_base_(static_cast<uint32_t>(
@@ -36,8 +38,9 @@ void QtMessageLoop::PostDelayed(uint32_t delay_ms, std::function<void()> call) {
   QMetaObject::invokeMethod(
       context_.get(),
       [this, delay_ms, call = std::move(call)]() mutable {
-        QTimer::singleShot(std::chrono::milliseconds(delay_ms), Qt::PreciseTimer,
-                           context_.get(), [this, call = std::move(call)]() mutable {
+        QTimer::singleShot(std::chrono::milliseconds(delay_ms),
+                           Qt::PreciseTimer, context_.get(),
+                           [this, call = std::move(call)]() mutable {
                              PostCall(std::move(call));
                            });
       },
@@ -61,8 +64,9 @@ void QtMessageLoop::DoPump(uint32_t ms) {
   QDeadlineTimer deadline(ms);
   while (!deadline.hasExpired()) {
     DispatchQueued();
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
-                                    static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)));
+    QCoreApplication::processEvents(
+        QEventLoop::WaitForMoreEvents,
+        static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)));
   }
   DispatchQueued();
 }
@@ -92,7 +96,8 @@ uint32_t QtMessageLoop::Tick() const {
 
 std::time_t QtMessageLoop::Now() const { return std::time(nullptr); }
 
-std::jthread QtMessageLoop::StartThread(std::function<void(std::stop_token)> body) {
+std::jthread QtMessageLoop::StartThread(
+    std::function<void(std::stop_token)> body) {
   return std::jthread(std::move(body));
 }
 
@@ -100,7 +105,9 @@ bool QtMessageLoop::WaitFor(std::stop_token stop, uint32_t ms) {
   std::mutex m;
   std::condition_variable_any cv;
   std::unique_lock lock(m);
-  return !cv.wait_for(lock, stop, std::chrono::milliseconds(ms),
-                      [] { return false; }) &&
-         !stop.stop_requested();
+  return !cv.wait_for(lock, stop, std::chrono::milliseconds(ms), [] {
+    return false;
+  }) && !stop.stop_requested();
 }
+
+}  // namespace bw

@@ -7,14 +7,16 @@
 // Lifetime: construct it on the main thread after QCoreApplication.
 #pragma once
 
-#include <QObject>
 #include <QElapsedTimer>
+#include <QObject>
 #include <map>
 #include <memory>
 
 #include "platform/MessageLoop.h"
 
 class QTimer;
+
+namespace bw {
 
 class QtMessageLoop final : public MessageLoop {
  public:
@@ -46,3 +48,5 @@ class QtMessageLoop final : public MessageLoop {
   uint32_t tick_base_;
   int selective_ = 0;  // DispatchOnly calls in progress
 };
+
+}  // namespace bw

@@ -6,6 +6,8 @@
 
 #include "platform/Status.h"
 
+namespace bw {
+
 template <typename T>
 class [[nodiscard]] Result {
  public:
@@ -24,3 +26,5 @@ class [[nodiscard]] Result {
  private:
   std::variant<T, Status> state_;
 };
+
+}  // namespace bw

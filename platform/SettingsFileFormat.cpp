@@ -5,20 +5,27 @@
 
 #include "platform/SettingsStore.h"
 
+namespace bw {
+
 namespace {
 
 constexpr std::string_view kHeader =
     "# Bellwarden station settings.\n"
-    "# The station rewrites this file when it saves its settings; comments are\n"
-    "# not kept. Each line is  Name = value : a whole number (42, -1, 0x1F) or a\n"
-    "# text in double quotes (escapes \\\\ \\\" \\n \\r \\t \\xHH). \"protected\" before a\n"
+    "# The station rewrites this file when it saves its settings; comments "
+    "are\n"
+    "# not kept. Each line is  Name = value : a whole number (42, -1, 0x1F) or "
+    "a\n"
+    "# text in double quotes (escapes \\\\ \\\" \\n \\r \\t \\xHH). "
+    "\"protected\" before a\n"
     "# text marks a sealed secret. [Name] starts a subkey.\n";
 
 constexpr std::string_view kProtectedWord = "protected";
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
-bool IsRawControl(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }
+bool IsRawControl(unsigned char c) {
+  return (c < 0x20 && c != '\t') || c == 0x7f;
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
@@ -50,11 +57,21 @@ bool ReadQuoted(std::string_view& s, std::string& out) {
     }
     if (++i == s.size()) return false;
     switch (s[i]) {
-      case '\\': out += '\\'; break;
-      case '"': out += '"'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case '\\':
+        out += '\\';
+        break;
+      case '"':
+        out += '"';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'x': {
         if (i + 2 >= s.size()) return false;
         const int high = HexDigit(s[i + 1]), low = HexDigit(s[i + 2]);
@@ -63,7 +80,8 @@ bool ReadQuoted(std::string_view& s, std::string& out) {
         i += 2;
         break;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
   return false;
@@ -73,11 +91,21 @@ std::string Quote(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           char escape[5];
@@ -94,8 +122,9 @@ std::string Quote(std::string_view text) {
 // A name goes bare when it reads back unchanged: printable ASCII, starting
 // with a letter, digit or "_", no "=", "\"" or "]", no trailing space.
 std::string NameToken(std::string_view name) {
-  bool bare = !name.empty() && (std::isalnum(static_cast<unsigned char>(name.front())) ||
-                                name.front() == '_') &&
+  bool bare = !name.empty() &&
+              (std::isalnum(static_cast<unsigned char>(name.front())) ||
+               name.front() == '_') &&
               name.back() != ' ';
   for (unsigned char c : name) {
     if (c < 0x20 || c > 0x7e || c == '=' || c == '"' || c == ']') bare = false;
@@ -129,10 +158,12 @@ bool ParseHeader(std::string_view line, std::string& name) {
     name = std::string(Trim(line.substr(0, close)));
     line.remove_prefix(close);
   }
-  return !name.empty() && line.size() >= 1 && line.front() == ']' && Trim(line.substr(1)).empty();
+  return !name.empty() && line.size() >= 1 && line.front() == ']' &&
+         Trim(line.substr(1)).empty();
 }
 
-bool ParseValueLine(std::string_view line, std::string& name, StoredValue& value) {
+bool ParseValueLine(std::string_view line, std::string& name,
+                    StoredValue& value) {
   if (line.front() == '"') {
     if (!ReadQuoted(line, name)) return false;
     line = Trim(line);
@@ -158,7 +189,8 @@ bool ParseValueLine(std::string_view line, std::string& name, StoredValue& value
       return ReadQuoted(rest, value.data) && Trim(rest).empty();
     }
   }
-  value.kind = SettingsStore::ParseDword(line) ? ValueKind::kDword : ValueKind::kText;
+  value.kind =
+      SettingsStore::ParseDword(line) ? ValueKind::kDword : ValueKind::kText;
   value.data = std::string(line);
   return true;
 }
@@ -172,7 +204,8 @@ ParsedSettings ParseSettingsFile(std::string_view text) {
   while (!text.empty()) {
     const size_t newline = text.find('\n');
     std::string_view line = text.substr(0, newline);
-    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    text.remove_prefix(newline == std::string_view::npos ? text.size()
+                                                         : newline + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     line = Trim(line);
     if (line.empty() || line.front() == '#' || line.front() == ';') continue;
@@ -231,3 +264,5 @@ std::string RenderSettingsFile(const std::vector<SettingsSubkey>& subkeys) {
   }
   return out;
 }
+
+}  // namespace bw

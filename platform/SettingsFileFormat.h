@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace bw {
+
 enum class ValueKind { kDword, kText, kProtected };
 
 struct StoredValue {
@@ -43,3 +45,5 @@ ParsedSettings ParseSettingsFile(std::string_view text);
 
 // REQUIRES: subkeys[0] is the key itself (name ""), the others have names.
 std::string RenderSettingsFile(const std::vector<SettingsSubkey>& subkeys);
+
+}  // namespace bw

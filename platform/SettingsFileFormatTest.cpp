@@ -1,14 +1,22 @@
-#include "platform/SettingsFileFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "platform/SettingsFileFormat.h"
+
+namespace bw {
+
 namespace {
 
-StoredValue Dword(std::string data) { return {ValueKind::kDword, std::move(data)}; }
-StoredValue Text(std::string data) { return {ValueKind::kText, std::move(data)}; }
-StoredValue Sealed(std::string data) { return {ValueKind::kProtected, std::move(data)}; }
+StoredValue Dword(std::string data) {
+  return {ValueKind::kDword, std::move(data)};
+}
+StoredValue Text(std::string data) {
+  return {ValueKind::kText, std::move(data)};
+}
+StoredValue Sealed(std::string data) {
+  return {ValueKind::kProtected, std::move(data)};
+}
 
 std::string AllBytes() {
   std::string bytes;
@@ -34,7 +42,8 @@ TEST(SettingsFileFormatTest, AnyNameAndTextRoundTrips) {
         {"WebPassword", Sealed("c2VhbGVk+/=")},
         {"Looks like a number", Text("42")}}},
       {"DTMF", {{"PatchClose", Text("#")}, {"RecordStart", Text("")}}},
-      {"Signals", {{"Autopatch Ring", Text("/usr/share/bw/Sounds/ringin.wav")}}},
+      {"Signals",
+       {{"Autopatch Ring", Text("/usr/share/bw/Sounds/ringin.wav")}}},
       {"Empty", {}},
       {"odd ] \"name\"", {{"x", Dword("1")}}},
   };
@@ -47,8 +56,10 @@ TEST(SettingsFileFormatTest, RenderedFileIsReadableByHand) {
   const std::string text = RenderSettingsFile(
       {{"", {{"IDInterval", Dword("10")}, {"Callsign", Text("N0CALL")}}},
        {"Signals", {{"Courtesy Tone", Text("")}}}});
-  EXPECT_NE(std::string::npos, text.find("\nIDInterval = 10\nCallsign = \"N0CALL\"\n"));
-  EXPECT_NE(std::string::npos, text.find("\n[Signals]\nCourtesy Tone = \"\"\n"));
+  EXPECT_NE(std::string::npos,
+            text.find("\nIDInterval = 10\nCallsign = \"N0CALL\"\n"));
+  EXPECT_NE(std::string::npos,
+            text.find("\n[Signals]\nCourtesy Tone = \"\"\n"));
 }
 
 TEST(SettingsFileFormatTest, HandEditsAreUnderstood) {
@@ -113,26 +124,32 @@ TEST(SettingsFileFormatTest, UnreadableLinesAreSkippedAndReported) {
     const ParsedSettings parsed =
         ParseSettingsFile("TailTimer = 5\n" + c.line + "\nVoxDelay = 100\n");
     EXPECT_TRUE(parsed.damaged);
-    const StoredValues expected = {{"TailTimer", Dword("5")}, {"VoxDelay", Dword("100")}};
+    const StoredValues expected = {{"TailTimer", Dword("5")},
+                                   {"VoxDelay", Dword("100")}};
     ASSERT_EQ(1u, parsed.subkeys.size());
     EXPECT_EQ(expected, parsed.subkeys[0].values);
   }
 }
 
-TEST(SettingsFileFormatTest, ValuesUnderAnUnreadableHeaderAreSkippedUntilTheNextOne) {
+TEST(SettingsFileFormatTest,
+     ValuesUnderAnUnreadableHeaderAreSkippedUntilTheNextOne) {
   const char* headers[] = {"[DTMF", "[]", "[\"\"]", "[DTMF] x", "[\"DTMF]"};
   for (const char* header : headers) {
     SCOPED_TRACE(header);
-    const ParsedSettings parsed = ParseSettingsFile(
-        std::string("A = 1\n[Signals]\nB = 2\n") + header + "\nC = 3\n[DTMF]\nD = 4\n");
+    const ParsedSettings parsed =
+        ParseSettingsFile(std::string("A = 1\n[Signals]\nB = 2\n") + header +
+                          "\nC = 3\n[DTMF]\nD = 4\n");
     EXPECT_TRUE(parsed.damaged);
     const std::vector<SettingsSubkey> expected = {
-        {"", {{"A", Dword("1")}}}, {"Signals", {{"B", Dword("2")}}}, {"DTMF", {{"D", Dword("4")}}}};
+        {"", {{"A", Dword("1")}}},
+        {"Signals", {{"B", Dword("2")}}},
+        {"DTMF", {{"D", Dword("4")}}}};
     EXPECT_EQ(expected, parsed.subkeys);
   }
 }
 
-TEST(SettingsFileFormatTest, ANameGivenTwiceKeepsTheLaterValueAndCountsAsDamage) {
+TEST(SettingsFileFormatTest,
+     ANameGivenTwiceKeepsTheLaterValueAndCountsAsDamage) {
   const ParsedSettings parsed = ParseSettingsFile("A = 1\nB = 2\nA = \"x\"\n");
   EXPECT_TRUE(parsed.damaged);
   const StoredValues expected = {{"A", Text("x")}, {"B", Dword("2")}};
@@ -142,7 +159,8 @@ TEST(SettingsFileFormatTest, ANameGivenTwiceKeepsTheLaterValueAndCountsAsDamage)
 TEST(SettingsFileFormatTest, FileCutShortKeepsEverythingBeforeTheCut) {
   const std::string whole = RenderSettingsFile(
       {{"", {{"IDInterval", Dword("10")}, {"Callsign", Text("N0CALL")}}}});
-  const std::string cut = whole.substr(0, whole.size() - 4);  // inside the callsign
+  const std::string cut =
+      whole.substr(0, whole.size() - 4);  // inside the callsign
   const ParsedSettings parsed = ParseSettingsFile(cut);
   EXPECT_TRUE(parsed.damaged);
   const StoredValues expected = {{"IDInterval", Dword("10")}};
@@ -150,3 +168,5 @@ TEST(SettingsFileFormatTest, FileCutShortKeepsEverythingBeforeTheCut) {
 }
 
 }  // namespace
+
+}  // namespace bw

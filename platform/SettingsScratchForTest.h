@@ -13,10 +13,14 @@
 
 #include "platform/Folders.h"
 
+namespace bw {
+
 class SettingsScratch {
  public:
   SettingsScratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bw-settings-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "bw-settings-XXXXXX")
+            .string();
     root_ = ::mkdtemp(pattern.data());
   }
   ~SettingsScratch() {
@@ -36,12 +40,15 @@ class SettingsScratch {
   std::string SettingsFile() const { return KeyFolder() + "/settings.conf"; }
 
   Environment Env() const {
-    return {{"HOME", Home()}, {"XDG_CONFIG_HOME", Config()}, {"XDG_DATA_HOME", Data()}};
+    return {{"HOME", Home()},
+            {"XDG_CONFIG_HOME", Config()},
+            {"XDG_DATA_HOME", Data()}};
   }
   Folders MakeFolders() const { return Folders(Env(), Program()); }
 
   static void Write(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::filesystem::create_directories(
+        std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
   }
   static std::string Read(const std::string& path) {
@@ -50,7 +57,9 @@ class SettingsScratch {
     out << in.rdbuf();
     return out.str();
   }
-  static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+  static bool Exists(const std::string& path) {
+    return std::filesystem::exists(path);
+  }
   static unsigned Mode(const std::string& path) {
     struct stat st {};
     ::stat(path.c_str(), &st);
@@ -60,3 +69,5 @@ class SettingsScratch {
  private:
   std::string root_;
 };
+
+}  // namespace bw

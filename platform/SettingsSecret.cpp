@@ -11,6 +11,8 @@
 
 #include "platform/SettingsStore.h"
 
+namespace bw {
+
 namespace {
 
 using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
@@ -54,7 +56,8 @@ bool SodiumReady() { return sodium_init() >= 0; }
 
 }  // namespace
 
-SettingsSecret::SettingsSecret(std::string key_path) : key_path_(std::move(key_path)) {}
+SettingsSecret::SettingsSecret(std::string key_path)
+    : key_path_(std::move(key_path)) {}
 
 Result<std::string> SettingsSecret::Seal(std::string_view plain) const {
   if (!SodiumReady()) return Status::Failure("kCryptoUnavailable");
@@ -62,32 +65,37 @@ Result<std::string> SettingsSecret::Seal(std::string_view plain) const {
   int error = 0;
   KeyRead read = ReadKey(key_path_, holder.key, error);
   if (read == KeyRead::kError) {
-    return Status::Failure("kSecretKeyCannotRead", key_path_, std::strerror(error));
+    return Status::Failure("kSecretKeyCannotRead", key_path_,
+                           std::strerror(error));
   }
   if (read != KeyRead::kOk) {
     randombytes_buf(holder.key.data(), holder.key.size());
-    const std::string_view bytes(reinterpret_cast<const char*>(holder.key.data()),
-                                 holder.key.size());
+    const std::string_view bytes(
+        reinterpret_cast<const char*>(holder.key.data()), holder.key.size());
     // A missing key is created only if no one else did meanwhile; a file
     // that is no key at all is replaced.
-    Status written = SettingsStore::WriteFileAtomically(key_path_, bytes,
-                                                        /*exclusive=*/read == KeyRead::kMissing);
+    Status written = SettingsStore::WriteFileAtomically(
+        key_path_, bytes,
+        /*exclusive=*/read == KeyRead::kMissing);
     if (written.Key() == "kFileExists") {
       if (ReadKey(key_path_, holder.key, error) != KeyRead::kOk) {
-        return Status::Failure("kSecretKeyCannotRead", key_path_, std::strerror(error ? error : EIO));
+        return Status::Failure("kSecretKeyCannotRead", key_path_,
+                               std::strerror(error ? error : EIO));
       }
     } else if (!written.IsOk()) {
       return written;
     }
   }
-  std::vector<unsigned char> sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
-                                    plain.size());
+  std::vector<unsigned char> sealed(crypto_secretbox_NONCEBYTES +
+                                    crypto_secretbox_MACBYTES + plain.size());
   unsigned char* nonce = sealed.data();
   randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
   crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                        reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce,
-                        holder.key.data());
-  std::string text(sodium_base64_ENCODED_LEN(sealed.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+                        reinterpret_cast<const unsigned char*>(plain.data()),
+                        plain.size(), nonce, holder.key.data());
+  std::string text(
+      sodium_base64_ENCODED_LEN(sealed.size(), sodium_base64_VARIANT_ORIGINAL),
+      '\0');
   sodium_bin2base64(text.data(), text.size(), sealed.data(), sealed.size(),
                     sodium_base64_VARIANT_ORIGINAL);
   text.resize(std::strlen(text.c_str()));
@@ -99,17 +107,22 @@ Result<std::string> SettingsSecret::Open(std::string_view sealed) const {
   KeyHolder holder;
   int error = 0;
   switch (ReadKey(key_path_, holder.key, error)) {
-    case KeyRead::kOk: break;
-    case KeyRead::kMissing: return Status::Failure("kSecretKeyMissing", key_path_);
-    case KeyRead::kNotAKey: return Status::Failure("kSecretKeyWrong", key_path_);
+    case KeyRead::kOk:
+      break;
+    case KeyRead::kMissing:
+      return Status::Failure("kSecretKeyMissing", key_path_);
+    case KeyRead::kNotAKey:
+      return Status::Failure("kSecretKeyWrong", key_path_);
     case KeyRead::kError:
-      return Status::Failure("kSecretKeyCannotRead", key_path_, std::strerror(error));
+      return Status::Failure("kSecretKeyCannotRead", key_path_,
+                             std::strerror(error));
   }
   if (sealed.empty()) return Status::Failure("kSecretKeyWrong", key_path_);
   std::vector<unsigned char> box(sealed.size());
   size_t length = 0;
-  if (sodium_base642bin(box.data(), box.size(), sealed.data(), sealed.size(), nullptr, &length,
-                        nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+  if (sodium_base642bin(box.data(), box.size(), sealed.data(), sealed.size(),
+                        nullptr, &length, nullptr,
+                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
       length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
     return Status::Failure("kSecretKeyWrong", key_path_);
   }
@@ -117,7 +130,8 @@ Result<std::string> SettingsSecret::Open(std::string_view sealed) const {
   const size_t cipher_length = length - crypto_secretbox_NONCEBYTES;
   std::string plain(cipher_length - crypto_secretbox_MACBYTES, '\0');
   if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
-                                 nonce + crypto_secretbox_NONCEBYTES, cipher_length, nonce,
+                                 nonce + crypto_secretbox_NONCEBYTES,
+                                 cipher_length, nonce,
                                  holder.key.data()) != 0) {
     return Status::Failure("kSecretKeyWrong", key_path_);
   }
@@ -126,7 +140,10 @@ Result<std::string> SettingsSecret::Open(std::string_view sealed) const {
 
 Status SettingsSecret::DeleteKey() const {
   if (::unlink(key_path_.c_str()) != 0 && errno != ENOENT) {
-    return Status::Failure("kSettingsCannotDelete", key_path_, std::strerror(errno));
+    return Status::Failure("kSettingsCannotDelete", key_path_,
+                           std::strerror(errno));
   }
   return Status::Ok();
 }
+
+}  // namespace bw

@@ -16,6 +16,8 @@
 #include "platform/Result.h"
 #include "platform/Status.h"
 
+namespace bw {
+
 class SettingsSecret {
  public:
   static constexpr std::string_view kKeyFileName = "webpassword.key";
@@ -44,3 +46,5 @@ class SettingsSecret {
  private:
   std::string key_path_;
 };
+
+}  // namespace bw

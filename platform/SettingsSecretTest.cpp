@@ -1,10 +1,11 @@
-#include "platform/SettingsSecret.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/SettingsScratchForTest.h"
+#include "platform/SettingsSecret.h"
+
+namespace bw {
 
 namespace {
 
@@ -53,7 +54,8 @@ TEST_F(SettingsSecretTest, WhatCannotBeOpenedSaysWhyWithoutTheSecret) {
   Result<std::string> sealed = secret_.Seal(plain);
   ASSERT_TRUE(sealed.IsOk());
   std::string tampered = *sealed;
-  tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == 'A' ? 'B' : 'A';
+  tampered[tampered.size() / 2] =
+      tampered[tampered.size() / 2] == 'A' ? 'B' : 'A';
 
   struct Case {
     const char* what;
@@ -111,3 +113,5 @@ TEST_F(SettingsSecretTest, DeleteKeyRemovesItAndAMissingOneIsFine) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -11,6 +11,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 
+namespace bw {
+
 namespace {
 
 std::string SystemText(int error) { return std::strerror(error); }
@@ -28,7 +30,8 @@ Status ReadFile(const std::string& path, size_t limit, std::string& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return Status::Failure("kSettingsNotFound", path);
+    if (error == ENOENT || error == ENOTDIR)
+      return Status::Failure("kSettingsNotFound", path);
     return Status::Failure("kSettingsCannotRead", path, SystemText(error));
   }
   out.clear();
@@ -50,7 +53,8 @@ Status ReadFile(const std::string& path, size_t limit, std::string& out) {
 
 }  // namespace
 
-std::string SettingsStore::KeyFolder(const std::string& config_folder, std::string_view path) {
+std::string SettingsStore::KeyFolder(const std::string& config_folder,
+                                     std::string_view path) {
   if (config_folder.empty()) return {};
   std::string folder = config_folder == "/" ? "" : config_folder;
   for (size_t start = 0;;) {
@@ -69,14 +73,18 @@ std::optional<uint32_t> SettingsStore::ParseDword(std::string_view text) {
   const bool negative = !text.empty() && text.front() == '-';
   if (negative) text.remove_prefix(1);
   int base = 10;
-  if (!negative && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+  if (!negative && text.size() > 2 && text[0] == '0' &&
+      (text[1] == 'x' || text[1] == 'X')) {
     text.remove_prefix(2);
     base = 16;
   }
-  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+  if (text.empty() || text.front() == '+' || text.front() == '-')
+    return std::nullopt;
   uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (error != std::errc() || end != text.data() + text.size())
+    return std::nullopt;
   if (negative) {
     if (value > 0x80000000u) return std::nullopt;
     return static_cast<uint32_t>(0u - static_cast<uint32_t>(value));
@@ -85,7 +93,8 @@ std::optional<uint32_t> SettingsStore::ParseDword(std::string_view text) {
   return static_cast<uint32_t>(value);
 }
 
-Status SettingsStore::WriteFileAtomically(const std::string& path, std::string_view bytes,
+Status SettingsStore::WriteFileAtomically(const std::string& path,
+                                          std::string_view bytes,
                                           bool exclusive) {
   return SaveFileAtomically(path, bytes, "kSettingsCannotWrite", exclusive);
 }
@@ -120,7 +129,9 @@ Status SettingsStore::Load() {
 }
 
 Status SettingsStore::Save() const {
-  if (folder_.empty()) return Status::Failure("kSettingsCannotWrite", FilePath(), SystemText(ENOENT));
+  if (folder_.empty())
+    return Status::Failure("kSettingsCannotWrite", FilePath(),
+                           SystemText(ENOENT));
   Status folder = CreateFolderPath(folder_);
   if (!folder.IsOk()) return folder;
   return WriteFileAtomically(FilePath(), RenderSettingsFile(subkeys_));
@@ -128,7 +139,8 @@ Status SettingsStore::Save() const {
 
 Status SettingsStore::KeepBackup() const {
   // The backup keeps the damaged file whole, however long it grew.
-  Result<std::string> bytes = ReadWholeFile(FilePath(), kMaxBackupBytes, "kSettingsCannotWrite");
+  Result<std::string> bytes =
+      ReadWholeFile(FilePath(), kMaxBackupBytes, "kSettingsCannotWrite");
   if (!bytes.IsOk()) return bytes.Error();
   return SaveFileAtomically(BackupPath(), *bytes, "kSettingsCannotWrite");
 }
@@ -150,14 +162,16 @@ SettingsStore::Subkey* SettingsStore::FindSubkey(std::string_view name) {
   return nullptr;
 }
 
-const SettingsStore::Subkey* SettingsStore::FindSubkey(std::string_view name) const {
+const SettingsStore::Subkey* SettingsStore::FindSubkey(
+    std::string_view name) const {
   for (const Subkey& subkey : subkeys_) {
     if (subkey.name == name) return &subkey;
   }
   return nullptr;
 }
 
-const StoredValue* SettingsStore::Find(std::string_view subkey, std::string_view name) const {
+const StoredValue* SettingsStore::Find(std::string_view subkey,
+                                       std::string_view name) const {
   const Subkey* key = FindSubkey(subkey);
   if (!key) return nullptr;
   for (const auto& [value_name, value] : key->values) {
@@ -180,7 +194,8 @@ void SettingsStore::CreateSubkey(std::string_view subkey) {
   if (!FindSubkey(subkey)) subkeys_.push_back(Subkey{std::string(subkey), {}});
 }
 
-void SettingsStore::Set(std::string_view subkey, std::string_view name, StoredValue value) {
+void SettingsStore::Set(std::string_view subkey, std::string_view name,
+                        StoredValue value) {
   CreateSubkey(subkey);
   Subkey* key = FindSubkey(subkey);
   for (auto& [value_name, stored] : key->values) {
@@ -192,11 +207,15 @@ void SettingsStore::Set(std::string_view subkey, std::string_view name, StoredVa
   key->values.emplace_back(std::string(name), std::move(value));
 }
 
-void SettingsStore::SetDword(std::string_view subkey, std::string_view name, uint32_t value) {
-  Set(subkey, name, StoredValue{ValueKind::kDword, std::to_string(static_cast<int32_t>(value))});
+void SettingsStore::SetDword(std::string_view subkey, std::string_view name,
+                             uint32_t value) {
+  Set(subkey, name,
+      StoredValue{ValueKind::kDword,
+                  std::to_string(static_cast<int32_t>(value))});
 }
 
-void SettingsStore::SetText(std::string_view subkey, std::string_view name, std::string text) {
+void SettingsStore::SetText(std::string_view subkey, std::string_view name,
+                            std::string text) {
   Set(subkey, name, StoredValue{ValueKind::kText, std::move(text)});
 }
 
@@ -204,3 +223,5 @@ void SettingsStore::SetProtected(std::string_view subkey, std::string_view name,
                                  std::string sealed) {
   Set(subkey, name, StoredValue{ValueKind::kProtected, std::move(sealed)});
 }
+
+}  // namespace bw

@@ -41,6 +41,8 @@
 #include "platform/SettingsFileFormat.h"
 #include "platform/Status.h"
 
+namespace bw {
+
 class SettingsStore {
  public:
   static constexpr std::string_view kFileName = "settings.conf";
@@ -53,7 +55,8 @@ class SettingsStore {
   // The folder of the key `path` (components separated by backslashes)
   // under `config_folder`; "" when `config_folder` is "" or a component is
   // empty, "." or "..", or holds a slash or a control character.
-  static std::string KeyFolder(const std::string& config_folder, std::string_view path);
+  static std::string KeyFolder(const std::string& config_folder,
+                               std::string_view path);
 
   // A number as a dword reads it: decimal -2147483648..4294967295 (negative
   // numbers as their two's complement) or hexadecimal 0x0..0xFFFFFFFF.
@@ -64,7 +67,8 @@ class SettingsStore {
   // `path` is kept and the result is kFileExists (%1 `path`). Failure:
   // kSettingsCannotWrite (%1 `path`, %2 the system's text); `path` is then
   // as it was and no temporary file is left.
-  static Status WriteFileAtomically(const std::string& path, std::string_view bytes,
+  static Status WriteFileAtomically(const std::string& path,
+                                    std::string_view bytes,
                                     bool exclusive = false);
 
   // A store of the key in `folder` (from KeyFolder); empty until Load.
@@ -109,8 +113,10 @@ class SettingsStore {
   // Set a value: a value of that name is replaced where it stands, a new
   // one goes at the end of its subkey (created when missing).
   void SetDword(std::string_view subkey, std::string_view name, uint32_t value);
-  void SetText(std::string_view subkey, std::string_view name, std::string text);
-  void SetProtected(std::string_view subkey, std::string_view name, std::string sealed);
+  void SetText(std::string_view subkey, std::string_view name,
+               std::string text);
+  void SetProtected(std::string_view subkey, std::string_view name,
+                    std::string sealed);
   void Set(std::string_view subkey, std::string_view name, StoredValue value);
 
  private:
@@ -122,3 +128,5 @@ class SettingsStore {
   std::vector<Subkey> subkeys_;  // [0] is the key itself, named ""
   bool damaged_ = false;
 };
+
+}  // namespace bw

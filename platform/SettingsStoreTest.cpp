@@ -1,5 +1,3 @@
-#include "platform/SettingsStore.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -7,16 +5,26 @@
 #include <filesystem>
 
 #include "platform/SettingsScratchForTest.h"
+#include "platform/SettingsStore.h"
+
+namespace bw {
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(SettingsStoreTest, KeyPathMapsToFoldersUnderTheConfigFolder) {
-  EXPECT_EQ("/c/Quillmoor/Tarnhollow", SettingsStore::KeyFolder("/c", "Quillmoor\\Tarnhollow"));
+  EXPECT_EQ("/c/Quillmoor/Tarnhollow",
+            SettingsStore::KeyFolder("/c", "Quillmoor\\Tarnhollow"));
   EXPECT_EQ("/Quillmoor", SettingsStore::KeyFolder("/", "Quillmoor"));
-  const char* invalid[] = {"", "Quillmoor\\", "\\Tarnhollow", "Quillmoor\\\\Tarnhollow",
-                           "..\\Tarnhollow", "Quillmoor\\.", "Quill/moor", "Quill\nmoor"};
+  const char* invalid[] = {"",
+                           "Quillmoor\\",
+                           "\\Tarnhollow",
+                           "Quillmoor\\\\Tarnhollow",
+                           "..\\Tarnhollow",
+                           "Quillmoor\\.",
+                           "Quill/moor",
+                           "Quill\nmoor"};
   for (const char* path : invalid) {
     SCOPED_TRACE(path);
     EXPECT_EQ("", SettingsStore::KeyFolder("/c", path));
@@ -73,7 +81,8 @@ TEST_F(SettingsStoreFileTest, MissingKeyIsNotFoundAndLeavesTheStoreEmpty) {
   EXPECT_FALSE(store.HasSubkey("DTMF"));
 }
 
-TEST_F(SettingsStoreFileTest, SaveCreatesPrivateFoldersAndFileAndLoadsBackInOrder) {
+TEST_F(SettingsStoreFileTest,
+       SaveCreatesPrivateFoldersAndFileAndLoadsBackInOrder) {
   SettingsStore store(folder_);
   store.SetDword("", "ConfigVer", 2);
   store.SetDword("", "LevelMaster", static_cast<uint32_t>(-50));
@@ -90,10 +99,11 @@ TEST_F(SettingsStoreFileTest, SaveCreatesPrivateFoldersAndFileAndLoadsBackInOrde
   SettingsStore loaded(folder_);
   ASSERT_TRUE(loaded.Load().IsOk());
   EXPECT_FALSE(loaded.Damaged());
-  const StoredValues expected = {{"ConfigVer", {ValueKind::kDword, "2"}},
-                                 {"LevelMaster", {ValueKind::kDword, "-50"}},
-                                 {"Callsign", {ValueKind::kText, "N0CALL"}},
-                                 {"WebPassword", {ValueKind::kProtected, "c2VhbGVk"}}};
+  const StoredValues expected = {
+      {"ConfigVer", {ValueKind::kDword, "2"}},
+      {"LevelMaster", {ValueKind::kDword, "-50"}},
+      {"Callsign", {ValueKind::kText, "N0CALL"}},
+      {"WebPassword", {ValueKind::kProtected, "c2VhbGVk"}}};
   EXPECT_EQ(expected, loaded.Values(""));
   EXPECT_TRUE(loaded.HasSubkey("Ports"));
   ASSERT_NE(nullptr, loaded.Find("DTMF", "PatchClose"));
@@ -103,7 +113,8 @@ TEST_F(SettingsStoreFileTest, SaveCreatesPrivateFoldersAndFileAndLoadsBackInOrde
 }
 
 TEST_F(SettingsStoreFileTest, ValuesNotWrittenAgainStayWhereTheyWere) {
-  SettingsScratch::Write(file_, "A = 1\nOld = \"kept\"\nB = 2\n[Signals]\nGone = \"x\"\n");
+  SettingsScratch::Write(
+      file_, "A = 1\nOld = \"kept\"\nB = 2\n[Signals]\nGone = \"x\"\n");
   SettingsStore store(folder_);
   ASSERT_TRUE(store.Load().IsOk());
   store.SetDword("", "A", 10);
@@ -155,7 +166,8 @@ TEST_F(SettingsStoreFileTest, FailedWriteLeavesTheOldFile) {
   EXPECT_FALSE(written.Insert(2).empty());
   EXPECT_EQ(old, SettingsScratch::Read(file_));
   int entries = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) ++entries;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_))
+    ++entries;
   EXPECT_EQ(1, entries) << "a temporary file was left behind";
 }
 
@@ -174,9 +186,11 @@ TEST_F(SettingsStoreFileTest, UnreadableFileIsReportedAsSuch) {
   EXPECT_EQ(file_, loaded.Insert(1));
 }
 
-TEST_F(SettingsStoreFileTest, OverlongFileIsReadUpToTheLimitAndCountsAsDamaged) {
+TEST_F(SettingsStoreFileTest,
+       OverlongFileIsReadUpToTheLimitAndCountsAsDamaged) {
   std::string text = "A = 1\n";
-  while (text.size() <= SettingsStore::kMaxFileBytes) text += "# padding padding padding\n";
+  while (text.size() <= SettingsStore::kMaxFileBytes)
+    text += "# padding padding padding\n";
   text += "B = 2\n";
   SettingsScratch::Write(file_, text);
   SettingsStore store(folder_);
@@ -187,7 +201,8 @@ TEST_F(SettingsStoreFileTest, OverlongFileIsReadUpToTheLimitAndCountsAsDamaged) 
 }
 
 TEST_F(SettingsStoreFileTest, BackupIsAnExactPrivateCopyReplacingAnOlderOne) {
-  const std::string damaged = std::string("A = 1\n\x01\x02 junk\nB = \"cut", 22);
+  const std::string damaged =
+      std::string("A = 1\n\x01\x02 junk\nB = \"cut", 22);
   SettingsScratch::Write(file_, damaged);
   SettingsScratch::Write(file_ + ".damaged", "an older copy");
   SettingsStore store(folder_);
@@ -221,7 +236,8 @@ TEST_F(SettingsStoreFileTest, DeleteKeepsTheFolderWhenOtherFilesAreInIt) {
 TEST_F(SettingsStoreFileTest, ExclusiveWriteKeepsAnExistingFile) {
   const std::string path = scratch_.Root() + "/key";
   ASSERT_TRUE(SettingsStore::WriteFileAtomically(path, "first", true).IsOk());
-  EXPECT_EQ("kFileExists", SettingsStore::WriteFileAtomically(path, "second", true).Key());
+  EXPECT_EQ("kFileExists",
+            SettingsStore::WriteFileAtomically(path, "second", true).Key());
   EXPECT_EQ("first", SettingsScratch::Read(path));
   ASSERT_TRUE(SettingsStore::WriteFileAtomically(path, "third").IsOk());
   EXPECT_EQ("third", SettingsScratch::Read(path));
@@ -229,3 +245,5 @@ TEST_F(SettingsStoreFileTest, ExclusiveWriteKeepsAnExistingFile) {
 }
 
 }  // namespace
+
+}  // namespace bw

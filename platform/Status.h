@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+namespace bw {
+
 class [[nodiscard]] Status {
  public:
   Status() = default;
@@ -30,3 +32,5 @@ class [[nodiscard]] Status {
  private:
   std::string key_, insert1_, insert2_;
 };
+
+}  // namespace bw

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace bw {
+
 namespace {
 
 void AppendNumber(std::string& out, int64_t value, int width,
@@ -84,3 +86,5 @@ std::string FormatLocalTime(std::string_view pattern, std::time_t t) {
   if (localtime_r(&t, &tm) == nullptr) return {};
   return FormatTm(pattern, tm);
 }
+
+}  // namespace bw

@@ -9,7 +9,11 @@
 #include <string>
 #include <string_view>
 
+namespace bw {
+
 // `t` in local time (the TZ environment) formatted with `pattern`.
 std::string FormatLocalTime(std::string_view pattern, std::time_t t);
 // The same for broken-down time already in hand.
 std::string FormatTm(std::string_view pattern, const std::tm& tm);
+
+}  // namespace bw

@@ -4,6 +4,8 @@
 
 #include "platform/MessageIds.h"
 
+namespace bw {
+
 namespace {
 // Set on the threads started by a VirtualTimeLoop.
 thread_local bool t_source_thread = false;
@@ -22,7 +24,8 @@ std::time_t VirtualTimeLoop::Now() const {
   return clock_base_ + static_cast<std::time_t>(now_ms_.load() / 1000);
 }
 
-void VirtualTimeLoop::PostDelayed(uint32_t delay_ms, std::function<void()> call) {
+void VirtualTimeLoop::PostDelayed(uint32_t delay_ms,
+                                  std::function<void()> call) {
   {
     std::lock_guard lock(mutex_);
     delayed_.emplace(std::make_tuple(now_ms_.load() + delay_ms, next_seq_++),
@@ -84,7 +87,9 @@ void VirtualTimeLoop::SenderRejoinsBusy() {
 }
 
 void VirtualTimeLoop::Wake() {
-  { std::lock_guard lock(mutex_); }  // a waiter is either before its check or waiting
+  {
+    std::lock_guard lock(mutex_);
+  }  // a waiter is either before its check or waiting
   cv_.notify_all();
 }
 
@@ -105,7 +110,8 @@ void VirtualTimeLoop::Settle() {
 bool VirtualTimeLoop::AdvanceOne(uint64_t target) {
   std::unique_lock lock(mutex_);
   uint64_t due = UINT64_MAX;
-  if (!delayed_.empty()) due = std::min(due, std::get<0>(delayed_.begin()->first));
+  if (!delayed_.empty())
+    due = std::min(due, std::get<0>(delayed_.begin()->first));
   if (!waiters_.empty()) due = std::min(due, waiters_.begin()->first);
   for (const auto& [id, timer] : timers_) due = std::min(due, timer.due);
   if (due > target) return false;
@@ -142,7 +148,8 @@ void VirtualTimeLoop::RunFor(uint64_t ms) {
   Settle();
 }
 
-bool VirtualTimeLoop::DispatchOnly(uint32_t id, const std::function<bool()>& done,
+bool VirtualTimeLoop::DispatchOnly(uint32_t id,
+                                   const std::function<bool()>& done,
                                    uint32_t timeout_ms) {
   const uint64_t deadline = now_ms_.load() + timeout_ms;
   for (;;) {
@@ -156,3 +163,5 @@ bool VirtualTimeLoop::DispatchOnly(uint32_t id, const std::function<bool()>& don
   now_ms_ = std::max(now_ms_.load(), deadline);
   return done();
 }
+
+}  // namespace bw

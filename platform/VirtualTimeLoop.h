@@ -19,6 +19,8 @@
 
 #include "platform/MessageLoop.h"
 
+namespace bw {
+
 class VirtualTimeLoop final : public MessageLoop {
  public:
   // The wall clock starts at `start_clock`, the tick at `start_tick`.
@@ -73,9 +75,12 @@ class VirtualTimeLoop final : public MessageLoop {
   std::atomic<uint64_t> now_ms_{0};
   const std::time_t clock_base_;
   const uint32_t tick_base_;
-  int busy_ = 0;                                   // guarded by mutex_
-  uint64_t next_seq_ = 0;                          // guarded by mutex_
-  std::map<std::tuple<uint64_t, uint64_t>, std::function<void()>> delayed_;  // (due, seq)
-  std::map<uint32_t, Timer> timers_;               // main thread only
-  std::multimap<uint64_t, Waiter*> waiters_;       // guarded by mutex_
+  int busy_ = 0;           // guarded by mutex_
+  uint64_t next_seq_ = 0;  // guarded by mutex_
+  std::map<std::tuple<uint64_t, uint64_t>, std::function<void()>>
+      delayed_;                               // (due, seq)
+  std::map<uint32_t, Timer> timers_;          // main thread only
+  std::multimap<uint64_t, Waiter*> waiters_;  // guarded by mutex_
 };
+
+}  // namespace bw

@@ -2,18 +2,20 @@
 
 #include <array>
 
+namespace bw {
+
 namespace {
 
 #define BW_MESSAGE(key, id, text) MessageRow{#key, id, text},
 constexpr MessageRow kRows[] = {
-#include "resources/messages/core.inc"
-#include "resources/messages/audio.inc"
-#include "resources/messages/dtmf.inc"
-#include "resources/messages/speech.inc"
-#include "resources/messages/link.inc"
-#include "resources/messages/events.inc"
-#include "resources/messages/autopatch.inc"
-#include "resources/messages/controller.inc"
+#include "messages/audio.inc"
+#include "messages/autopatch.inc"
+#include "messages/controller.inc"
+#include "messages/core.inc"
+#include "messages/dtmf.inc"
+#include "messages/events.inc"
+#include "messages/link.inc"
+#include "messages/speech.inc"
 };
 #undef BW_MESSAGE
 
@@ -55,3 +57,5 @@ std::string FormatMessage(std::string_view key, std::string_view insert1,
   const MessageRow* row = FindMessage(key);
   return FormatText(row ? row->text : key, insert1, insert2);
 }
+
+}  // namespace bw

@@ -4,12 +4,15 @@
 // string table keep it (61209, 61212, ...); the others have 0.
 //
 // The rows live in resources/messages/*.inc, one file per subsystem:
-//   BW_MESSAGE(kCannotStartMixer, 61212, "Cannot start output audio mixer (%1)")
+//   BW_MESSAGE(kCannotStartMixer, 61212, "Cannot start output audio mixer
+//   (%1)")
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace bw {
 
 struct MessageRow {
   std::string_view key;
@@ -29,3 +32,5 @@ std::string FormatMessage(std::string_view key, std::string_view insert1 = {},
 // The same for a ready-made text that may hold inserts.
 std::string FormatText(std::string_view text, std::string_view insert1 = {},
                        std::string_view insert2 = {});
+
+}  // namespace bw

@@ -1,9 +1,11 @@
-#include "resources/MessageTable.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+
+#include "resources/MessageTable.h"
+
+namespace bw {
 
 namespace {
 
@@ -43,3 +45,5 @@ TEST(MessageTableTest, KeysAndNumbersAreUnique) {
 }
 
 }  // namespace
+
+}  // namespace bw

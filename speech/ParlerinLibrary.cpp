@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <utility>
 
+namespace bw {
+
 namespace {
 template <typename Fn>
 Fn Find(void* handle, const char* name) {
@@ -70,3 +72,5 @@ ParlerinLibrary& ParlerinLibrary::operator=(ParlerinLibrary&& other) noexcept {
 ParlerinLibrary::~ParlerinLibrary() {
   if (handle_) dlclose(handle_);
 }
+
+}  // namespace bw

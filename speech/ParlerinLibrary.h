@@ -15,6 +15,8 @@
 #include "platform/Result.h"
 #include "speechlib/Parlerin.h"
 
+namespace bw {
+
 class ParlerinLibrary {
  public:
   // Loads `path` (a file name or a path). kSpeechLibraryMissing (%1 the
@@ -39,3 +41,5 @@ class ParlerinLibrary {
   explicit ParlerinLibrary(void* handle);
   void* handle_ = nullptr;
 };
+
+}  // namespace bw

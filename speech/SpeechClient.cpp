@@ -9,6 +9,8 @@
 #include "platform/MessageLoop.h"
 #include "speech/ParlerinLibrary.h"
 
+namespace bw {
+
 namespace {
 
 std::string ReadText(const ReadableFile& file) {
@@ -137,3 +139,5 @@ bool SpeechClient::DeliverAudio(const void* data, uint32_t length) {
   }
   return true;
 }
+
+}  // namespace bw

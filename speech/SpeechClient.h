@@ -33,6 +33,8 @@
 #include "audio/PauseGate.h"
 #include "audio/ReadableFile.h"
 
+namespace bw {
+
 class MessageLoop;
 class OutputMixer;
 
@@ -107,3 +109,5 @@ class SpeechClient {
   std::atomic<bool> speaking_{false};
   std::jthread worker_;  // last: joined before anything above is destroyed
 };
+
+}  // namespace bw

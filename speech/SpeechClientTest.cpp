@@ -13,6 +13,8 @@
 #define PARLERIN_LIBRARY_PATH "libparlerin.so"
 #endif
 
+namespace bw {
+
 namespace {
 
 using Samples = std::vector<int16_t>;
@@ -149,3 +151,5 @@ TEST_F(SpeechClientTest, PauseHoldsTheRenderingAndResumeGoesOnWhereItStopped) {
 }
 
 }  // namespace
+
+}  // namespace bw

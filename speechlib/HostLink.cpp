@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+namespace bw::parlerin {
+
 namespace {
 
 std::mutex& LinkMutex() {
@@ -33,3 +35,5 @@ HostLinkSnapshot CurrentHostLink() {
   std::lock_guard lock(LinkMutex());
   return Link();
 }
+
+}  // namespace bw::parlerin

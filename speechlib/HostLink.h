@@ -9,6 +9,8 @@
 
 #include "speechlib/Parlerin.h"
 
+namespace bw::parlerin {
+
 struct HostLinkSnapshot {
   SpeechCallback callback = nullptr;
   void* context = nullptr;
@@ -21,3 +23,5 @@ void InstallHostLink(SpeechCallback callback, void* context,
                      const ParlerinWaveFormat* format);
 
 HostLinkSnapshot CurrentHostLink();
+
+}  // namespace bw::parlerin

@@ -55,13 +55,13 @@ enum {
 /* Results. */
 enum {
   PARLERIN_OK = 0,
-  PARLERIN_STOPPED = 1,       /* the callback returned 0: Say ended early */
-  PARLERIN_E_ARGUMENT = -1,   /* a null handle or text, a bad seek */
-  PARLERIN_E_BUSY = -2,       /* this Talk is already saying something */
-  PARLERIN_E_FORMAT = -3,     /* the installed format is not one we render */
-  PARLERIN_E_NO_ENGINE = -4,  /* the engine's data cannot be loaded */
-  PARLERIN_E_NO_VOICE = -5,   /* no voice of that name is installed */
-  PARLERIN_E_ENGINE = -6      /* the engine failed while rendering */
+  PARLERIN_STOPPED = 1,      /* the callback returned 0: Say ended early */
+  PARLERIN_E_ARGUMENT = -1,  /* a null handle or text, a bad seek */
+  PARLERIN_E_BUSY = -2,      /* this Talk is already saying something */
+  PARLERIN_E_FORMAT = -3,    /* the installed format is not one we render */
+  PARLERIN_E_NO_ENGINE = -4, /* the engine's data cannot be loaded */
+  PARLERIN_E_NO_VOICE = -5,  /* no voice of that name is installed */
+  PARLERIN_E_ENGINE = -6     /* the engine failed while rendering */
 };
 
 /* Seek origins. */
@@ -71,13 +71,13 @@ enum { PARLERIN_SEEK_SET = 0, PARLERIN_SEEK_CUR = 1, PARLERIN_SEEK_END = 2 };
  * the order of a "fmt " chunk followed by the extra size. */
 #pragma pack(push, 1)
 typedef struct ParlerinWaveFormat {
-  uint16_t format_tag;        /* 1 = PCM */
+  uint16_t format_tag; /* 1 = PCM */
   uint16_t channels;
   uint32_t samples_per_sec;
   uint32_t avg_bytes_per_sec;
   uint16_t block_align;
   uint16_t bits_per_sample;
-  uint16_t extra_size;        /* always 0 in what the library keeps */
+  uint16_t extra_size; /* always 0 in what the library keeps */
 } ParlerinWaveFormat;
 #pragma pack(pop)
 
@@ -181,8 +181,9 @@ typedef int32_t (*ParlerinVoiceAvailableFn)(const char*);
 typedef int32_t (*ParlerinCanUnloadNowFn)(void);
 
 #ifdef __cplusplus
-}  /* extern "C" */
-static_assert(sizeof(ParlerinWaveFormat) == 18, "a wave format record is 18 bytes");
+} /* extern "C" */
+static_assert(sizeof(ParlerinWaveFormat) == 18,
+              "a wave format record is 18 bytes");
 #endif
 
-#endif  /* BELLWARDEN_SPEECHLIB_PARLERIN_H_ */
+#endif /* BELLWARDEN_SPEECHLIB_PARLERIN_H_ */

@@ -9,10 +9,12 @@
 #include "speechlib/SpeechEngine.h"
 #include "speechlib/Talk.h"
 
+// The handle behind the C interface's opaque ParlerinTalk.
 struct ParlerinTalk {
-  Talk talk;
+  bw::parlerin::Talk talk;
 };
 
+namespace bw::parlerin {
 namespace {
 
 std::atomic<int> live_talks{0};
@@ -23,6 +25,10 @@ std::string VoiceOrDefault(const char* voice) {
 }
 
 }  // namespace
+
+}  // namespace bw::parlerin
+
+using namespace bw::parlerin;
 
 extern "C" {
 

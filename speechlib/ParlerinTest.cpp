@@ -14,6 +14,8 @@
 
 #include "speechlib/Parlerin.h"
 
+namespace bw::parlerin {
+
 namespace {
 
 constexpr const char* kThreeSentences =
@@ -89,7 +91,7 @@ struct Heard {
   std::vector<Message> messages;
   std::vector<int16_t> audio;
   int odd_lengths = 0;
-  int32_t result = 1;  // what the callback answers
+  int32_t result = 1;         // what the callback answers
   int stop_after_audio = -1;  // answer 0 at this audio message, counting from 0
 
   int AudioMessages() const { return Count(PARLERIN_MSG_AUDIO); }
@@ -149,8 +151,7 @@ class ParlerinTest : public ::testing::Test {
 
   uint64_t Position() {
     uint64_t position = ~0ull;
-    EXPECT_EQ(PARLERIN_OK,
-              lib_.seek(talk_, 0, PARLERIN_SEEK_CUR, &position));
+    EXPECT_EQ(PARLERIN_OK, lib_.seek(talk_, 0, PARLERIN_SEEK_CUR, &position));
     return position;
   }
 
@@ -175,9 +176,9 @@ TEST(ParlerinLibraryTest, ExportsExactlyItsOwnFunctions) {
   }
   ASSERT_EQ(0, pclose(pipe)) << "nm failed";
   const std::set<std::string> expected = {
-      "SetCallbackAndFormat",  "ParlerinTalkCreate",    "ParlerinTalkRelease",
-      "ParlerinTalkSetVoice",  "ParlerinTalkSay",       "ParlerinTalkWrite",
-      "ParlerinTalkSeek",      "ParlerinTalkGetFormat", "ParlerinVoiceAvailable",
+      "SetCallbackAndFormat", "ParlerinTalkCreate",    "ParlerinTalkRelease",
+      "ParlerinTalkSetVoice", "ParlerinTalkSay",       "ParlerinTalkWrite",
+      "ParlerinTalkSeek",     "ParlerinTalkGetFormat", "ParlerinVoiceAvailable",
       "ParlerinCanUnloadNow"};
   EXPECT_EQ(expected, exported);
 }
@@ -268,8 +269,8 @@ TEST_F(ParlerinTest, MissingVoiceIsReportedWithoutCallbacks) {
 }
 
 TEST_F(ParlerinTest, VoiceNamesThatLookLikePathsAreRefused) {
-  constexpr const char* kNames[] = {"../en", "/usr/share/x", "en us", "en\n",
-                                    "mb/mb-en1", "mb-en1"};
+  constexpr const char* kNames[] = {"../en", "/usr/share/x", "en us",
+                                    "en\n",  "mb/mb-en1",    "mb-en1"};
   for (const char* name : kNames) {
     SCOPED_TRACE(name);
     EXPECT_EQ(PARLERIN_E_NO_VOICE, lib_.set_voice(talk_, name));
@@ -288,7 +289,8 @@ TEST_F(ParlerinTest, ReplacedCallbackHearsOnlyTheNextSay) {
 
   Heard second;
   ASSERT_EQ(PARLERIN_OK, SayAt(22050, second, "First call."));
-  EXPECT_EQ(first_heard, first.messages.size()) << "the old callback was called";
+  EXPECT_EQ(first_heard, first.messages.size())
+      << "the old callback was called";
   EXPECT_EQ(1, second.Sentences());
   // The new format came with the new callback.
   EXPECT_NEAR(22050.0 / 8000.0,
@@ -335,9 +337,12 @@ TEST_F(ParlerinTest, FormatsItCannotRenderAreRefusedBeforeSpeaking) {
   ParlerinWaveFormat not_pcm = Pcm16Mono(11025);
   not_pcm.format_tag = 0x55;
   const FormatCase cases[] = {
-      {"stereo", stereo},          {"8-bit", eight_bit},
-      {"not PCM", not_pcm},        {"0 Hz", Pcm16Mono(0)},
-      {"too fast", Pcm16Mono(200000)}, {"none installed", ParlerinWaveFormat{}},
+      {"stereo", stereo},
+      {"8-bit", eight_bit},
+      {"not PCM", not_pcm},
+      {"0 Hz", Pcm16Mono(0)},
+      {"too fast", Pcm16Mono(200000)},
+      {"none installed", ParlerinWaveFormat{}},
   };
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -439,8 +444,8 @@ constexpr SeekCase kSeekCases[] = {
     {"past 4 GiB from here", 0x100000000ll, PARLERIN_SEEK_CUR, PARLERIN_OK,
      0x100000064ull},
     {"from the end is always 0", 77, PARLERIN_SEEK_END, PARLERIN_OK, 0},
-    {"before the start from here", -101, PARLERIN_SEEK_CUR,
-     PARLERIN_E_ARGUMENT, 100},
+    {"before the start from here", -101, PARLERIN_SEEK_CUR, PARLERIN_E_ARGUMENT,
+     100},
     {"before the start", -1, PARLERIN_SEEK_SET, PARLERIN_E_ARGUMENT, 100},
     {"unknown origin", 0, 3, PARLERIN_E_ARGUMENT, 100},
 };
@@ -470,8 +475,8 @@ TEST_F(ParlerinTest, GetFormatGivesTheInstalledEighteenBytes) {
   installed.extra_size = 12;
   lib_.set(nullptr, nullptr, &installed);
   ASSERT_EQ(PARLERIN_OK, lib_.get_format(talk_, &got));
-  const unsigned char expected[18] = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80,
-                                      0x3E, 0, 0, 2, 0, 16, 0, 0, 0};
+  const unsigned char expected[18] = {1,    0, 1, 0, 0x40, 0x1F, 0, 0, 0x80,
+                                      0x3E, 0, 0, 2, 0,    16,   0, 0, 0};
   EXPECT_EQ(0, std::memcmp(expected, &got, 18));
   EXPECT_EQ(PARLERIN_E_ARGUMENT, lib_.get_format(talk_, nullptr));
   EXPECT_EQ(PARLERIN_E_ARGUMENT, lib_.get_format(nullptr, &got));
@@ -501,3 +506,5 @@ TEST(ParlerinReloadTest, SpeaksAgainAfterUnloadAndReload) {
 }
 
 }  // namespace
+
+}  // namespace bw::parlerin

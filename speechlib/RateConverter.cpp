@@ -2,6 +2,8 @@
 
 #include <soxr.h>
 
+namespace bw::parlerin {
+
 RateConverter::~RateConverter() {
   if (soxr_ != nullptr) soxr_delete(soxr_);
 }
@@ -20,8 +22,8 @@ bool RateConverter::Open(int input_rate, int output_rate) {
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
   const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
   soxr_error_t error = nullptr;
-  soxr_ = soxr_create(input_rate, output_rate, 1, &error, &io, &quality,
-                      &runtime);
+  soxr_ =
+      soxr_create(input_rate, output_rate, 1, &error, &io, &quality, &runtime);
   if (error != nullptr || soxr_ == nullptr) {
     if (soxr_ != nullptr) soxr_delete(soxr_);
     soxr_ = nullptr;
@@ -73,3 +75,5 @@ bool RateConverter::Drain(const int16_t* in, size_t length,
     }
   }
 }
+
+}  // namespace bw::parlerin

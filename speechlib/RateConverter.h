@@ -12,6 +12,8 @@
 
 struct soxr;
 
+namespace bw::parlerin {
+
 class RateConverter {
  public:
   RateConverter() = default;
@@ -40,3 +42,5 @@ class RateConverter {
   int output_rate_ = 0;
   soxr* soxr_ = nullptr;  // owned; null while passing through
 };
+
+}  // namespace bw::parlerin

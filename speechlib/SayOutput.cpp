@@ -4,6 +4,8 @@
 
 #include "speechlib/Talk.h"
 
+namespace bw::parlerin {
+
 SayOutput::SayOutput(Talk& talk, const HostLinkSnapshot& link)
     : talk_(talk), link_(link) {}
 
@@ -75,3 +77,5 @@ bool SayOutput::SendSentence() {
   if (link_.callback == nullptr) return true;
   return link_.callback(link_.context, PARLERIN_MSG_SENTENCE, nullptr, 0) != 0;
 }
+
+}  // namespace bw::parlerin

@@ -14,6 +14,8 @@
 #include "speechlib/RateConverter.h"
 #include "speechlib/SpeechEngine.h"
 
+namespace bw::parlerin {
+
 class Talk;
 
 class SayOutput final : public EngineSink {
@@ -40,8 +42,10 @@ class SayOutput final : public EngineSink {
   Talk& talk_;
   const HostLinkSnapshot link_;
   RateConverter converter_;
-  int64_t engine_samples_ = 0;   // taken from the engine so far
-  int64_t sent_samples_ = 0;     // converted samples handed to the host
+  int64_t engine_samples_ = 0;      // taken from the engine so far
+  int64_t sent_samples_ = 0;        // converted samples handed to the host
   std::deque<int64_t> boundaries_;  // converted-sample positions, ascending
   std::vector<int16_t> converted_;  // converted, not yet handed over
 };
+
+}  // namespace bw::parlerin

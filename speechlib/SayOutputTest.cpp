@@ -1,5 +1,3 @@
-#include "speechlib/SayOutput.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "speechlib/SayOutput.h"
 #include "speechlib/Talk.h"
+
+namespace bw::parlerin {
 
 namespace {
 
@@ -41,12 +42,15 @@ HostLinkSnapshot LinkAt(Host& host, uint32_t rate) {
 }
 
 // 100 ms of silence, then a 1 kHz tone: a sentence starts at the step.
-std::vector<int16_t> Silence() { return std::vector<int16_t>(kEngineRate / 10); }
+std::vector<int16_t> Silence() {
+  return std::vector<int16_t>(kEngineRate / 10);
+}
 std::vector<int16_t> Tone() {
   std::vector<int16_t> tone(kEngineRate / 10);
   for (size_t i = 0; i < tone.size(); ++i)
     tone[i] = static_cast<int16_t>(
-        16000 * std::sin(2 * M_PI * 1000.0 * static_cast<double>(i) / kEngineRate));
+        16000 *
+        std::sin(2 * M_PI * 1000.0 * static_cast<double>(i) / kEngineRate));
   return tone;
 }
 
@@ -129,3 +133,5 @@ TEST(SayOutputTest, RefusesFormatsItCannotRender) {
 }
 
 }  // namespace
+
+}  // namespace bw::parlerin

@@ -9,6 +9,8 @@
 
 #include "speechlib/Parlerin.h"
 
+namespace bw::parlerin {
+
 namespace {
 
 // Milliseconds of audio per engine callback: one station block.
@@ -26,13 +28,13 @@ std::mutex& EngineMutex() {
 struct Engine {
   EngineState state = EngineState::kNotLoaded;
   int rate = 0;
-  std::string voice;            // the voice loaded now; empty: none known
+  std::string voice;               // the voice loaded now; empty: none known
   locale_t text_locale = nullptr;  // the locale the engine reads text in
   // The Speak in progress.
   EngineSink* sink = nullptr;
-  int64_t samples = 0;     // delivered in this Speak
-  bool stopped = false;    // the sink asked to stop
-  bool failed = false;     // the sink threw
+  int64_t samples = 0;   // delivered in this Speak
+  bool stopped = false;  // the sink asked to stop
+  bool failed = false;   // the sink threw
 };
 
 Engine& TheEngine() {
@@ -48,9 +50,8 @@ thread_local bool inside_speak = false;
 bool DeliverBuffer(Engine& e, const short* wav, int count,
                    const espeak_EVENT* events) {
   int done = 0;
-  for (const espeak_EVENT* ev = events; ev != nullptr &&
-                                        ev->type != espeakEVENT_LIST_TERMINATED;
-       ++ev) {
+  for (const espeak_EVENT* ev = events;
+       ev != nullptr && ev->type != espeakEVENT_LIST_TERMINATED; ++ev) {
     if (ev->type != espeakEVENT_SENTENCE) continue;
     int64_t at = int64_t{ev->audio_position} * e.rate / 1000 - e.samples;
     if (at < done) at = done;
@@ -191,12 +192,13 @@ int SpeakWithEngine(const std::string& voice, const char* text,
   espeak_ng_STATUS status;
   {
     ThreadLocale in_text_locale(e.text_locale);
-    status = espeak_ng_Synthesize(text, std::strlen(text) + 1, 0,
-                                  POS_CHARACTER, 0, espeakCHARS_AUTO, nullptr,
-                                  nullptr);
+    status = espeak_ng_Synthesize(text, std::strlen(text) + 1, 0, POS_CHARACTER,
+                                  0, espeakCHARS_AUTO, nullptr, nullptr);
   }
   e.sink = nullptr;
   if (e.failed || (!e.stopped && status != ENS_OK)) return PARLERIN_E_ENGINE;
   if (e.stopped || !sink.Finish()) return PARLERIN_STOPPED;
   return PARLERIN_OK;
 }
+
+}  // namespace bw::parlerin

@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 
+namespace bw::parlerin {
+
 // What the engine renders goes here, in stream order.
 class EngineSink {
  public:
@@ -42,3 +44,5 @@ int CheckEngineVoice(const std::string& voice);
 // and '+', 1 to 64 of them (never a path), and not an MBROLA voice
 // ("mb-..."), which would need an outside program.
 bool IsPlainVoiceName(const std::string& voice);
+
+}  // namespace bw::parlerin

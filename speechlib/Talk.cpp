@@ -6,6 +6,8 @@
 #include "speechlib/SayOutput.h"
 #include "speechlib/SpeechEngine.h"
 
+namespace bw::parlerin {
+
 std::string Talk::DefaultVoice() {
   const char* chosen = std::getenv("PARLERIN_VOICE");
   if (chosen != nullptr && *chosen != '\0') return chosen;
@@ -61,7 +63,7 @@ int Talk::Seek(int64_t move, int32_t origin, uint64_t* new_position) {
     case PARLERIN_SEEK_CUR: {
       const uint64_t now = position_;
       if (move < 0 && static_cast<uint64_t>(-(move + 1)) + 1 > now)
-        return PARLERIN_E_ARGUMENT;  // before the start
+        return PARLERIN_E_ARGUMENT;                   // before the start
       position_ = now + static_cast<uint64_t>(move);  // wraps back for move < 0
       if (new_position != nullptr) *new_position = position_;
       return PARLERIN_OK;
@@ -88,3 +90,5 @@ void Talk::Advance(uint64_t bytes) {
   std::lock_guard lock(mutex_);
   position_ += bytes;
 }
+
+}  // namespace bw::parlerin

@@ -13,6 +13,8 @@
 
 #include "speechlib/Parlerin.h"
 
+namespace bw::parlerin {
+
 class Talk {
  public:
   Talk() = default;
@@ -41,3 +43,5 @@ class Talk {
   std::string voice_;      // guarded by mutex_; empty: the default
   std::atomic<bool> saying_{false};
 };
+
+}  // namespace bw::parlerin

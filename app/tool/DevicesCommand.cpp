@@ -5,14 +5,18 @@
 #include "app/tool/ToolCommand.h"
 #include "platform/wave/WaveDeviceList.h"
 
+namespace bw {
+
 namespace {
 
 void Print(const char* heading, WaveDirection direction) {
   std::printf("%s:\n", heading);
   const auto devices = ListWaveDevices(direction);
-  if (devices.empty()) std::printf("  (none: the station uses its simulated radio)\n");
+  if (devices.empty())
+    std::printf("  (none: the station uses its simulated radio)\n");
   for (size_t i = 0; i < devices.size(); ++i) {
-    std::printf("  %zu\t%s\t%s\n", i, devices[i].pcm.c_str(), devices[i].description.c_str());
+    std::printf("  %zu\t%s\t%s\n", i, devices[i].pcm.c_str(),
+                devices[i].description.c_str());
   }
 }
 
@@ -26,7 +30,9 @@ int RunDevices(int argc, char**) {
   return 0;
 }
 
-const ToolCommand kCommand{"devices", "", "list the sound devices with their numbers",
-                           RunDevices};
+const ToolCommand kCommand{
+    "devices", "", "list the sound devices with their numbers", RunDevices};
 
 }  // namespace
+
+}  // namespace bw

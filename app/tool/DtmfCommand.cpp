@@ -4,6 +4,8 @@
 #include "app/tool/ToolCommand.h"
 #include "dsp/DtmfTool.h"
 
+namespace bw {
+
 namespace {
 int RunDtmf(int argc, char** argv) {
   return RunDtmfTool(argc, argv, stdout, stderr);
@@ -15,3 +17,5 @@ const ToolCommand kDtmf{
     "with the time of each",
     RunDtmf};
 }  // namespace
+
+}  // namespace bw

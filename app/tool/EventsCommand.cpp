@@ -16,6 +16,8 @@
 #include "events/EventList.h"
 #include "resources/MessageTable.h"
 
+namespace bw {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -117,3 +119,5 @@ const ToolCommand kEvents{
     RunEvents};
 
 }  // namespace
+
+}  // namespace bw

@@ -18,6 +18,8 @@
 #include "link/RingCounter.h"
 #include "resources/MessageTable.h"
 
+namespace bw {
+
 namespace {
 
 constexpr char kUsage[] = "DEVICE [--rings N] [--seconds S]";
@@ -125,3 +127,5 @@ const ToolCommand kModem{
     RunModem};
 
 }  // namespace
+
+}  // namespace bw

@@ -9,6 +9,8 @@
 #include "audio/SoundFilePlayer.h"
 #include "platform/VirtualTimeLoop.h"
 
+namespace bw {
+
 namespace {
 
 constexpr char kUsage[] = "FILE OUT.wav [--rate HZ] [--watch]";
@@ -44,7 +46,8 @@ int RunPlay(int argc, char** argv) {
                  file.c_str());
   }
   // Without --watch the player marks nothing, so nothing is printed.
-  return WriteChannelOutput("play", args.Positional()[1], static_cast<int>(*rate), channel,
+  return WriteChannelOutput("play", args.Positional()[1],
+                            static_cast<int>(*rate), channel,
                             /*print_marks=*/true);
 }
 
@@ -55,3 +58,5 @@ const ToolCommand kCommand{
     RunPlay};
 
 }  // namespace
+
+}  // namespace bw

@@ -14,6 +14,8 @@
 #include "platform/serial/SerialDevices.h"
 #include "resources/MessageTable.h"
 
+namespace bw {
+
 namespace {
 
 constexpr char kUsage[] = "";
@@ -76,3 +78,5 @@ const ToolCommand kPorts{
     RunPorts};
 
 }  // namespace
+
+}  // namespace bw

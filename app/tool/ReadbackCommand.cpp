@@ -12,6 +12,8 @@
 #include "audio/ReadbackText.h"
 #include "platform/VirtualTimeLoop.h"
 
+namespace bw {
+
 namespace {
 
 constexpr char kUsage[] = "NUMBER OUT.wav [--rate HZ]";
@@ -47,8 +49,9 @@ int RunReadback(int argc, char** argv) {
   loop.Settle();  // the worker runs to its end
   speaker.Stop();
 
-  const int written = WriteChannelOutput("readback", args.Positional()[1],
-                                         static_cast<int>(*rate), channel, false);
+  const int written =
+      WriteChannelOutput("readback", args.Positional()[1],
+                         static_cast<int>(*rate), channel, false);
   if (written == 0) std::printf("%s\n", text.c_str());
   return written;
 }
@@ -59,3 +62,5 @@ const ToolCommand kCommand{
     RunReadback};
 
 }  // namespace
+
+}  // namespace bw

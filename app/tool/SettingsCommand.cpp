@@ -11,6 +11,8 @@
 #include "controller/StationSettings.h"
 #include "resources/MessageTable.h"
 
+namespace bw {
+
 namespace {
 
 constexpr char kUsage[] = "";
@@ -39,7 +41,8 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
-void PrintMap(const char* subkey, const std::map<std::string, std::string>& map) {
+void PrintMap(const char* subkey,
+              const std::map<std::string, std::string>& map) {
   std::printf("[%s]\n", subkey);
   for (const auto& [name, value] : map) {
     std::printf("%s=%s\n", Printable(name).c_str(), Printable(value).c_str());
@@ -48,8 +51,10 @@ void PrintMap(const char* subkey, const std::map<std::string, std::string>& map)
 
 int RunSettings(int argc, char** argv) {
   ToolArgs args(argc, argv, {});
-  if (!args.Error().empty()) return ToolArgs::Fail("settings", args.Error(), kUsage);
-  if (!args.Positional().empty()) return ToolArgs::Fail("settings", "expected no arguments", kUsage);
+  if (!args.Error().empty())
+    return ToolArgs::Fail("settings", args.Error(), kUsage);
+  if (!args.Positional().empty())
+    return ToolArgs::Fail("settings", "expected no arguments", kUsage);
 
   StationSettings settings;
   settings.SetDefaults();
@@ -60,11 +65,14 @@ int RunSettings(int argc, char** argv) {
                  FormatMessage(w.Key(), w.Insert(1), w.Insert(2)).c_str());
   }
   if (!loaded && warnings.empty()) {
-    std::fprintf(stderr, "tarnhollow-tool settings: no settings stored yet; these are the defaults\n");
+    std::fprintf(stderr,
+                 "tarnhollow-tool settings: no settings stored yet; these are "
+                 "the defaults\n");
   }
 
   for (const StationSettings::Field& field : StationSettings::Fields()) {
-    std::printf("%.*s=%s\n", static_cast<int>(field.name.size()), field.name.data(),
+    std::printf("%.*s=%s\n", static_cast<int>(field.name.size()),
+                field.name.data(),
                 Printable(settings.DisplayText(field)).c_str());
   }
   PrintMap("DTMF", settings.DTMF);
@@ -73,7 +81,10 @@ int RunSettings(int argc, char** argv) {
   return 0;
 }
 
-const ToolCommand kCommand{"settings", kUsage,
-                           "print the stored settings as the station loads them", RunSettings};
+const ToolCommand kCommand{
+    "settings", kUsage, "print the stored settings as the station loads them",
+    RunSettings};
 
 }  // namespace
+
+}  // namespace bw

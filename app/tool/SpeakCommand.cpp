@@ -11,6 +11,8 @@
 #include "speech/ParlerinLibrary.h"
 #include "speech/SpeechClient.h"
 
+namespace bw {
+
 namespace {
 
 constexpr char kUsage[] = "TEXTFILE OUT.wav [--rate HZ]";
@@ -46,7 +48,8 @@ int RunSpeak(int argc, char** argv) {
   loop.Settle();  // the worker runs to its end
   client.Stop();
 
-  return WriteChannelOutput("speak", args.Positional()[1], static_cast<int>(*rate), channel,
+  return WriteChannelOutput("speak", args.Positional()[1],
+                            static_cast<int>(*rate), channel,
                             /*print_marks=*/true);
 }
 
@@ -57,3 +60,5 @@ const ToolCommand kCommand{
     RunSpeak};
 
 }  // namespace
+
+}  // namespace bw

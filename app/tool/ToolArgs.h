@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace bw {
+
 class ToolArgs {
  public:
   // `valued` names the options that take a value, `flags` those that do
@@ -42,14 +44,16 @@ class ToolArgs {
   const std::vector<std::string>& Positional() const { return positional_; }
   bool Has(const std::string& name) const { return options_.count(name) > 0; }
   // The option's value, or `fallback` when absent.
-  std::string Text(const std::string& name, const std::string& fallback = {}) const {
+  std::string Text(const std::string& name,
+                   const std::string& fallback = {}) const {
     auto it = options_.find(name);
     return it == options_.end() ? fallback : it->second;
   }
 
   // The option as a whole number in [lo, hi], `fallback` when absent, or
   // nullopt (with Error set) when it is not such a number.
-  std::optional<long> Number(const std::string& name, long fallback, long lo, long hi) {
+  std::optional<long> Number(const std::string& name, long fallback, long lo,
+                             long hi) {
     auto it = options_.find(name);
     if (it == options_.end()) return fallback;
     return Parse(it->second, "--" + name, lo, hi);
@@ -57,28 +61,31 @@ class ToolArgs {
 
   // `text` as a whole number in [lo, hi]; nullopt (with Error set, naming
   // `what`) when it is not one.
-  std::optional<long> Parse(const std::string& text, const std::string& what, long lo,
-                            long hi) {
+  std::optional<long> Parse(const std::string& text, const std::string& what,
+                            long lo, long hi) {
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno != 0 || v < lo || v > hi) {
-      error_ = what + " must be a whole number from " + std::to_string(lo) + " to " +
-               std::to_string(hi) + ", not \"" + text + "\"";
+      error_ = what + " must be a whole number from " + std::to_string(lo) +
+               " to " + std::to_string(hi) + ", not \"" + text + "\"";
       return std::nullopt;
     }
     return v;
   }
 
   // Prints "tarnhollow-tool CMD: message" and the usage to stderr; returns 2.
-  static int Fail(const char* command, const std::string& message, const char* usage) {
-    std::fprintf(stderr, "tarnhollow-tool %s: %s\nusage: tarnhollow-tool %s %s\n", command,
-                 message.c_str(), command, usage);
+  static int Fail(const char* command, const std::string& message,
+                  const char* usage) {
+    std::fprintf(stderr,
+                 "tarnhollow-tool %s: %s\nusage: tarnhollow-tool %s %s\n",
+                 command, message.c_str(), command, usage);
     return 2;
   }
 
  private:
-  static bool Contains(const std::vector<std::string>& v, const std::string& s) {
+  static bool Contains(const std::vector<std::string>& v,
+                       const std::string& s) {
     for (const auto& x : v) {
       if (x == s) return true;
     }
@@ -88,3 +95,5 @@ class ToolArgs {
   std::map<std::string, std::string> options_;
   std::string error_;
 };
+
+}  // namespace bw

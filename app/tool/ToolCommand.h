@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace bw {
+
 using ToolMain = int (*)(int argc, char** argv);
 
 struct ToolCommand {
@@ -22,3 +24,5 @@ struct ToolCommand {
 
 // Every registered command, in name order.
 std::vector<const ToolCommand*> ToolCommands();
+
+}  // namespace bw

@@ -7,6 +7,8 @@
 
 #include "app/tool/ToolCommand.h"
 
+namespace bw {
+
 namespace {
 std::map<std::string_view, const ToolCommand*>& Registry() {
   static std::map<std::string_view, const ToolCommand*> registry;
@@ -16,9 +18,9 @@ std::map<std::string_view, const ToolCommand*>& Registry() {
 void PrintUsage(FILE* out) {
   std::fprintf(out, "usage: tarnhollow-tool COMMAND [ARGS...]\n\ncommands:\n");
   for (const ToolCommand* c : ToolCommands()) {
-    std::fprintf(out, "  %.*s %.*s\n      %.*s\n", int(c->name.size()), c->name.data(),
-                 int(c->usage.size()), c->usage.data(), int(c->summary.size()),
-                 c->summary.data());
+    std::fprintf(out, "  %.*s %.*s\n      %.*s\n", int(c->name.size()),
+                 c->name.data(), int(c->usage.size()), c->usage.data(),
+                 int(c->summary.size()), c->summary.data());
   }
 }
 }  // namespace
@@ -35,14 +37,20 @@ std::vector<const ToolCommand*> ToolCommands() {
   return all;
 }
 
+}  // namespace bw
+
+using namespace bw;
+
 int main(int argc, char** argv) {
-  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+  if (argc < 2 || !std::strcmp(argv[1], "--help") ||
+      !std::strcmp(argv[1], "-h")) {
     PrintUsage(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
   auto it = Registry().find(argv[1]);
   if (it == Registry().end()) {
-    std::fprintf(stderr, "tarnhollow-tool: unknown command \"%s\"\n\n", argv[1]);
+    std::fprintf(stderr, "tarnhollow-tool: unknown command \"%s\"\n\n",
+                 argv[1]);
     PrintUsage(stderr);
     return 2;
   }

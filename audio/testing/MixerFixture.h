@@ -15,6 +15,8 @@
 #include "platform/VirtualTimeLoop.h"
 #include "platform/wave/PacedWaveOut.h"
 
+namespace bw {
+
 // A paced device that appends what it plays to a vector the test owns, so
 // the audio outlives the device. `force_rate` stands for a card that runs
 // only one rate (0: any).
@@ -23,7 +25,8 @@ class KeepingWaveOut final : public PacedWaveOut {
   KeepingWaveOut(std::vector<std::byte>& sink, uint32_t force_rate)
       : sink_(sink), force_rate_(force_rate) {}
   ~KeepingWaveOut() override { Close(); }
-  Status Open(const WaveFormat& format, bool allow_mapping, MessageLoop& loop) override {
+  Status Open(const WaveFormat& format, bool allow_mapping,
+              MessageLoop& loop) override {
     WaveFormat f = format;
     if (force_rate_ && force_rate_ != f.samples_per_sec) {
       if (!allow_mapping) return Status::Failure("kWaveFormatNotSupported");
@@ -52,7 +55,7 @@ struct KeptLog : LogView {
 class MixerFixture : public ::testing::Test {
  protected:
   static constexpr int kRate = 11025;
-  static constexpr int kBlock = 2204;            // bytes of 100 ms at 11025 Hz
+  static constexpr int kBlock = 2204;  // bytes of 100 ms at 11025 Hz
   static constexpr int kBlockSamples = kBlock / 2;
 
   MixerFixture() {
@@ -97,11 +100,14 @@ class MixerFixture : public ::testing::Test {
   ActivityLog log_{loop_};
   std::vector<Message> messages_;  // before the mixer: it posts while dying
   std::vector<std::byte> played_;
-  uint32_t force_rate_ = 0;   // set before OpenMixer
+  uint32_t force_rate_ = 0;  // set before OpenMixer
   bool device_missing_ = false;
   OutputMixer mixer_{kTransmitMixer, false, loop_, log_,
                      [this](int) -> std::unique_ptr<WaveOutDevice> {
                        if (device_missing_) return nullptr;
-                       return std::make_unique<KeepingWaveOut>(played_, force_rate_);
+                       return std::make_unique<KeepingWaveOut>(played_,
+                                                               force_rate_);
                      }};
 };
+
+}  // namespace bw

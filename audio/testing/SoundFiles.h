@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace bw {
+
 // A path in the temporary folder, unique in this process, removed when
 // the object goes. `name` ends with the extension the test needs.
 class TempPath {
@@ -90,3 +92,5 @@ inline std::vector<int16_t> NonZeroRamp(size_t count, int16_t base = 1) {
     s[i] = static_cast<int16_t>(base + static_cast<int>(i % 20000));
   return s;
 }
+
+}  // namespace bw

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+namespace bw {
+
 struct DecodeRun {
   bool ok = true;
   std::string error;  // when !ok
@@ -32,3 +34,5 @@ std::unique_ptr<CompareDecoder> MakeMultimonDecoder(std::string program);
 
 // Processor time of the calling thread, in seconds.
 double ThreadCpuSeconds();
+
+}  // namespace bw

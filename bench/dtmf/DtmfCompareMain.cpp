@@ -22,6 +22,8 @@
 #include "bench/dtmf/KeyAlignment.h"
 #include "dsp/MonoSoundFile.h"
 
+namespace bw {
+
 namespace {
 
 constexpr double kReliable = 0.99;
@@ -137,6 +139,10 @@ void PrintHeader(const std::string& first, const std::vector<Column>& columns) {
 }
 
 }  // namespace
+
+}  // namespace bw
+
+using namespace bw;
 
 int main(int argc, char** argv) {
   std::filesystem::path speech_dir;
@@ -270,8 +276,9 @@ int main(int argc, char** argv) {
     return std::string(text);
   });
   for (const std::string& group : group_order) {
-    std::printf("\n#### %s\n\nKeys found / false keys, of 160 keys per row.\n\n",
-                group.c_str());
+    std::printf(
+        "\n#### %s\n\nKeys found / false keys, of 160 keys per row.\n\n",
+        group.c_str());
     PrintHeader("condition", columns);
     for (const DtmfCondition& c : groups[group]) {
       std::vector<std::string> cells;

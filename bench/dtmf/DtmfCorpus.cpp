@@ -5,6 +5,8 @@
 #include <numbers>
 #include <random>
 
+namespace bw {
+
 namespace {
 
 constexpr double kToneAmplitude = 3000;
@@ -139,3 +141,5 @@ double ActivePower(const std::vector<int16_t>& samples) {
   }
   return n ? sum / static_cast<double>(n) : 0;
 }
+
+}  // namespace bw

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace bw {
+
 struct DtmfCondition {
   std::string group;  // the table it belongs to
   std::string label;  // its row in that table
@@ -47,3 +49,5 @@ double NoiseSigmaFor(double signal_power, double snr_db);
 // Mean power of samples whose magnitude exceeds 1 % of full scale (the
 // pauses of speech left out).
 double ActivePower(const std::vector<int16_t>& samples);
+
+}  // namespace bw

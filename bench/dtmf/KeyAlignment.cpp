@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace bw {
+
 KeyScore ScoreKeys(std::string_view sent, std::string_view heard) {
   const size_t n = sent.size();
   const size_t m = heard.size();
@@ -46,3 +48,5 @@ KeyScore ScoreKeys(std::string_view sent, std::string_view heard) {
   }
   return score;
 }
+
+}  // namespace bw

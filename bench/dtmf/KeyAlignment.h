@@ -7,6 +7,8 @@
 #include <array>
 #include <string_view>
 
+namespace bw {
+
 inline constexpr std::string_view kDtmfKeys = "123A456B789C*0#D";
 
 struct KeyScore {
@@ -28,3 +30,5 @@ struct KeyScore {
 };
 
 KeyScore ScoreKeys(std::string_view sent, std::string_view heard);
+
+}  // namespace bw

@@ -7,6 +7,8 @@
 
 #include "bench/dtmf/CompareDecoder.h"
 
+namespace bw {
+
 namespace {
 
 double ChildrenCpuSeconds() {
@@ -69,3 +71,5 @@ class MultimonDecoder final : public CompareDecoder {
 std::unique_ptr<CompareDecoder> MakeMultimonDecoder(std::string program) {
   return std::make_unique<MultimonDecoder>(std::move(program));
 }
+
+}  // namespace bw

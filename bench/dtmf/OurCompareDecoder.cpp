@@ -4,6 +4,8 @@
 #include "dsp/DtmfDecoder.h"
 #include "dsp/DtmfFileScan.h"
 
+namespace bw {
+
 double ThreadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -44,3 +46,5 @@ class OurDecoder final : public CompareDecoder {
 std::unique_ptr<CompareDecoder> MakeOurDecoder(int rate) {
   return std::make_unique<OurDecoder>(rate);
 }
+
+}  // namespace bw

@@ -2,6 +2,8 @@
 
 #include "bench/dtmf/CompareDecoder.h"
 
+namespace bw {
+
 namespace {
 
 class SpanDspDecoder final : public CompareDecoder {
@@ -37,3 +39,5 @@ class SpanDspDecoder final : public CompareDecoder {
 std::unique_ptr<CompareDecoder> MakeSpanDspDecoder() {
   return std::make_unique<SpanDspDecoder>();
 }
+
+}  // namespace bw

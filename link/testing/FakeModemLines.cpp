@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace bw {
+
 class FakeModemLines final : public ModemLines {
  public:
   explicit FakeModemLines(FakeLineState* state) : state_(state) {
@@ -119,3 +121,5 @@ LineOpener FakeLineState::Opener() {
     return std::unique_ptr<ModemLines>(std::make_unique<FakeModemLines>(this));
   };
 }
+
+}  // namespace bw

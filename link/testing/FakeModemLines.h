@@ -15,6 +15,8 @@
 
 #include "platform/serial/ModemLines.h"
 
+namespace bw {
+
 struct LineWrite {
   OutputLine line;
   bool on;
@@ -60,3 +62,5 @@ class FakeLineState {
   std::vector<std::string> opened_;
   std::set<std::string> in_use_;
 };
+
+}  // namespace bw

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+namespace bw {
+
 namespace {
 
 void EnsureApplication() {
@@ -38,3 +40,5 @@ std::vector<Message> PostedMessages::Seen(uint32_t id) const {
   }
   return of;
 }
+
+}  // namespace bw

@@ -9,6 +9,8 @@
 
 #include "platform/QtMessageLoop.h"
 
+namespace bw {
+
 class PostedMessages {
  public:
   PostedMessages();  // makes the process's QCoreApplication when needed
@@ -27,3 +29,5 @@ class PostedMessages {
   std::unique_ptr<QtMessageLoop> loop_;
   std::vector<Message> seen_;
 };
+
+}  // namespace bw

@@ -7,6 +7,8 @@
 
 #include "platform/ActivityLog.h"
 
+namespace bw {
+
 class RecordingLog final : public LogView {
  public:
   explicit RecordingLog(const MessageLoop& clock) : log_(clock) {
@@ -26,3 +28,5 @@ class RecordingLog final : public LogView {
   ActivityLog log_;
   std::vector<std::string> lines_;
 };
+
+}  // namespace bw

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace bw {
+
 ModemScript ModemScript::Hayes(std::string identification,
                                std::string ms_answer) {
   ModemScript script;
@@ -77,3 +79,5 @@ void ScriptedModem::Answer(const std::string& command) {
   Put("\r\n" + (it != script_.answers.end() ? it->second : script_.otherwise) +
       "\r\n");
 }
+
+}  // namespace bw

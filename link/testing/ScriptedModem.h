@@ -18,6 +18,8 @@
 
 #include "platform/serial/WakeEvent.h"
 
+namespace bw {
+
 struct ModemScript {
   std::map<std::string, std::string> answers;  // command -> answer text
   std::string otherwise = "ERROR";             // for every other command
@@ -56,3 +58,5 @@ class ScriptedModem {
   std::vector<std::string> commands_;  // guarded by mutex_
   std::jthread thread_;                // last
 };
+
+}  // namespace bw

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <mutex>
 
+namespace bw {
+
 namespace {
 
 int WakeSignal() { return SIGRTMIN + 7; }
@@ -83,3 +85,5 @@ int InterruptibleCall::Run(std::stop_token stop,
   errno = error;
   return result;
 }
+
+}  // namespace bw

@@ -17,6 +17,8 @@
 #include <functional>
 #include <stop_token>
 
+namespace bw {
+
 class InterruptibleCall {
  public:
   // Whether calls can be interrupted: the handler is ours. False when
@@ -31,3 +33,5 @@ class InterruptibleCall {
   // Available(), a stop cannot end a call that has begun.
   static int Run(std::stop_token stop, const std::function<int()>& call);
 };
+
+}  // namespace bw

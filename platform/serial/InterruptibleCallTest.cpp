@@ -1,5 +1,3 @@
-#include "platform/serial/InterruptibleCall.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +5,10 @@
 #include <chrono>
 #include <future>
 #include <thread>
+
+#include "platform/serial/InterruptibleCall.h"
+
+namespace bw {
 
 namespace {
 
@@ -70,3 +72,5 @@ TEST(InterruptibleCallTest, ResultAndErrnoOfTheCallComeBack) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -21,6 +21,8 @@
 #include "platform/Result.h"
 #include "platform/serial/ModemStatusBits.h"
 
+namespace bw {
+
 class ModemLines {
  public:
   virtual ~ModemLines() = default;
@@ -40,3 +42,5 @@ class ModemLines {
 // kCannotOpenPort key with the path as %1 and the system's text as %2.
 using LineOpener =
     std::function<Result<std::unique_ptr<ModemLines>>(const std::string& path)>;
+
+}  // namespace bw

@@ -2,6 +2,8 @@
 
 #include <sys/ioctl.h>
 
+namespace bw {
+
 uint32_t StatusFromTiocm(int tiocm) {
   uint32_t status = 0;
   if (tiocm & TIOCM_CTS) status |= kStatusCts;
@@ -14,3 +16,5 @@ uint32_t StatusFromTiocm(int tiocm) {
 int TiocmOfLine(OutputLine line) {
   return line == OutputLine::kRts ? TIOCM_RTS : TIOCM_DTR;
 }
+
+}  // namespace bw

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace bw {
+
 // Input lines in the modem-status word.
 inline constexpr uint32_t kStatusCts = 0x10;   // clear to send
 inline constexpr uint32_t kStatusDsr = 0x20;   // data set ready
@@ -22,3 +24,5 @@ enum class OutputLine { kRts, kDtr };
 uint32_t StatusFromTiocm(int tiocm);
 // The kernel's TIOCM_* bit of an output line.
 int TiocmOfLine(OutputLine line);
+
+}  // namespace bw

@@ -1,7 +1,9 @@
-#include "platform/serial/ModemStatusBits.h"
-
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+
+#include "platform/serial/ModemStatusBits.h"
+
+namespace bw {
 
 namespace {
 
@@ -36,3 +38,5 @@ TEST(ModemStatusBitsTest, OutputLinesAreTheirKernelBits) {
 }
 
 }  // namespace
+
+}  // namespace bw

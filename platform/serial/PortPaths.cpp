@@ -3,6 +3,8 @@
 #include <charconv>
 #include <utility>
 
+namespace bw {
+
 std::string PortName(int port) { return "COM" + std::to_string(port); }
 
 std::optional<int> ParsePortName(std::string_view name) {
@@ -30,3 +32,5 @@ PortPathFn PortPathsWith(std::map<int, std::string> overrides) {
     return it != overrides.end() ? it->second : DefaultPortPath(port);
   };
 }
+
+}  // namespace bw

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace bw {
+
 // Maps a port number (>= 1) to its device path.
 using PortPathFn = std::function<std::string(int port)>;
 
@@ -26,3 +28,5 @@ std::string DefaultPortPath(int port);
 // The paths in `overrides` (port number -> device path), and the default
 // path for every other number.
 PortPathFn PortPathsWith(std::map<int, std::string> overrides);
+
+}  // namespace bw

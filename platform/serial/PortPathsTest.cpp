@@ -1,6 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "platform/serial/PortPaths.h"
 
-#include <gtest/gtest.h>
+namespace bw {
 
 namespace {
 
@@ -48,3 +50,5 @@ TEST(PortPathsTest, OverridesReplaceOnlyTheirOwnNumbers) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <tuple>
 
+namespace bw {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -90,3 +92,5 @@ std::vector<SerialDevice> ListSerialDevices(const std::string& dev,
   }
   return devices;
 }
+
+}  // namespace bw

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace bw {
+
 struct SerialDevice {
   std::string path;                       // "/dev/ttyUSB0"
   std::vector<std::string> stable_names;  // its links in serial/by-id, sorted
@@ -21,3 +23,5 @@ struct SerialDevice {
 std::vector<SerialDevice> ListSerialDevices(
     const std::string& dev = "/dev",
     const std::string& sys_class_tty = "/sys/class/tty");
+
+}  // namespace bw

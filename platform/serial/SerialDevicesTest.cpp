@@ -1,10 +1,12 @@
-#include "platform/serial/SerialDevices.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "platform/serial/SerialDevices.h"
+
+namespace bw {
 
 namespace fs = std::filesystem;
 
@@ -89,3 +91,5 @@ TEST_F(SerialDevicesTest, AMissingDevFolderGivesNothing) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -10,6 +10,8 @@
 #include "platform/serial/InterruptibleCall.h"
 #include "platform/serial/TtyPort.h"
 
+namespace bw {
+
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
@@ -95,3 +97,5 @@ Result<std::unique_ptr<ModemLines>> OpenTtyModemLines(const std::string& path) {
   return std::unique_ptr<ModemLines>(
       std::make_unique<TtyModemLines>(std::move(tty)));
 }
+
+}  // namespace bw

@@ -16,7 +16,11 @@
 
 #include "platform/serial/ModemLines.h"
 
+namespace bw {
+
 // Opens `path` with TtyPort::Open and configures it as a control line
 // (TtyPort::ConfigureControlLines; a failure there is ignored, as a device
 // that has no line settings may still have lines).
 Result<std::unique_ptr<ModemLines>> OpenTtyModemLines(const std::string& path);
+
+}  // namespace bw

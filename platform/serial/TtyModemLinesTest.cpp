@@ -1,12 +1,13 @@
-#include "platform/serial/TtyModemLines.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 #include <thread>
 
+#include "platform/serial/TtyModemLines.h"
 #include "platform/serial/testing/PtyPair.h"
+
+namespace bw {
 
 namespace {
 
@@ -51,3 +52,5 @@ TEST(TtyModemLinesTest, WithoutLinesTheWaitEndsOnlyAndPromptlyOnStop) {
 }
 
 }  // namespace
+
+}  // namespace bw

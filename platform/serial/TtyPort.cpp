@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <utility>
 
+namespace bw {
+
 namespace {
 
 int Errno(int result) { return result < 0 ? errno : 0; }
@@ -153,3 +155,5 @@ int TtyPort::Write(const void* data, size_t size) const {
   }
   return 0;
 }
+
+}  // namespace bw

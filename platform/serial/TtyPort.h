@@ -20,6 +20,8 @@
 
 #include "platform/serial/ModemStatusBits.h"
 
+namespace bw {
+
 // Counters of receive errors since the device was opened, as the driver
 // keeps them (TIOCGICOUNT).
 struct LineErrorCounts {
@@ -84,3 +86,5 @@ class TtyPort {
  private:
   int fd_ = -1;
 };
+
+}  // namespace bw

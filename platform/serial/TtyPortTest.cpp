@@ -1,5 +1,3 @@
-#include "platform/serial/TtyPort.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -8,7 +6,10 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/serial/TtyPort.h"
 #include "platform/serial/testing/PtyPair.h"
+
+namespace bw {
 
 namespace {
 
@@ -100,3 +101,5 @@ TEST_F(TtyPortTest, MovingHandsTheDeviceOverAndKeepsItTaken) {
 }
 
 }  // namespace
+
+}  // namespace bw

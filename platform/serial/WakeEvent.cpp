@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
+namespace bw {
+
 WakeEvent::~WakeEvent() { Close(); }
 
 int WakeEvent::Open() {
@@ -28,3 +30,5 @@ void WakeEvent::Clear() const {
   uint64_t count = 0;
   (void)!::read(fd_, &count, sizeof count);
 }
+
+}  // namespace bw

@@ -5,6 +5,8 @@
 // destruction while nobody waits.
 #pragma once
 
+namespace bw {
+
 class WakeEvent {
  public:
   WakeEvent() = default;
@@ -22,3 +24,5 @@ class WakeEvent {
  private:
   int fd_ = -1;
 };
+
+}  // namespace bw

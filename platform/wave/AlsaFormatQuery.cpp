@@ -4,14 +4,19 @@
 
 #include "platform/wave/AlsaParams.h"
 
+namespace bw {
+
 bool AlsaAcceptsFormat(const std::string& pcm, WaveDirection direction,
                        const WaveFormat& format, bool allow_mapping) {
   snd_pcm_t* handle = nullptr;
   const snd_pcm_stream_t stream = direction == WaveDirection::kInput
                                       ? SND_PCM_STREAM_CAPTURE
                                       : SND_PCM_STREAM_PLAYBACK;
-  if (OpenAlsaPcm(&handle, pcm.c_str(), stream, SND_PCM_NONBLOCK) < 0) return false;
+  if (OpenAlsaPcm(&handle, pcm.c_str(), stream, SND_PCM_NONBLOCK) < 0)
+    return false;
   const bool accepted = ConfigurePcm(handle, format, allow_mapping).IsOk();
   snd_pcm_close(handle);
   return accepted;
 }
+
+}  // namespace bw

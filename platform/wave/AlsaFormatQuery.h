@@ -10,7 +10,11 @@
 #include "platform/wave/WaveDeviceList.h"
 #include "platform/wave/WaveFormat.h"
 
+namespace bw {
+
 // True when the ALSA device `pcm` opens for `direction` and accepts
 // `format` (with `allow_mapping`: at a nearby rate, as Open would take it).
 bool AlsaAcceptsFormat(const std::string& pcm, WaveDirection direction,
                        const WaveFormat& format, bool allow_mapping);
+
+}  // namespace bw

@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+namespace bw {
+
 namespace {
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 }  // namespace
@@ -20,22 +22,27 @@ int OpenAlsaPcm(snd_pcm_t** pcm, const char* name, int stream, int mode) {
 
 Result<WaveFormat> ConfigurePcm(snd_pcm_t* pcm, const WaveFormat& format,
                                 bool allow_mapping) {
-  if (!format.IsPcm() || (format.bits_per_sample != 16 && format.bits_per_sample != 8)) {
+  if (!format.IsPcm() ||
+      (format.bits_per_sample != 16 && format.bits_per_sample != 8)) {
     return Status::Failure("kWaveFormatNotSupported");
   }
   snd_pcm_hw_params_t* hw;
   snd_pcm_hw_params_alloca(&hw);
   auto fail = [](int err) {
-    return Result<WaveFormat>(Status::Failure("kAlsaError", "hw params", snd_strerror(err)));
+    return Result<WaveFormat>(
+        Status::Failure("kAlsaError", "hw params", snd_strerror(err)));
   };
   int err = snd_pcm_hw_params_any(pcm, hw);
   if (err < 0) return fail(err);
-  if ((err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0)
+  if ((err = snd_pcm_hw_params_set_access(pcm, hw,
+                                          SND_PCM_ACCESS_RW_INTERLEAVED)) < 0)
     return fail(err);
   const snd_pcm_format_t sample =
       format.bits_per_sample == 16 ? SND_PCM_FORMAT_S16_LE : SND_PCM_FORMAT_U8;
-  if ((err = snd_pcm_hw_params_set_format(pcm, hw, sample)) < 0) return fail(err);
-  if ((err = snd_pcm_hw_params_set_channels(pcm, hw, format.channels)) < 0) return fail(err);
+  if ((err = snd_pcm_hw_params_set_format(pcm, hw, sample)) < 0)
+    return fail(err);
+  if ((err = snd_pcm_hw_params_set_channels(pcm, hw, format.channels)) < 0)
+    return fail(err);
   snd_pcm_hw_params_set_rate_resample(pcm, hw, 0);
   unsigned rate = format.samples_per_sec;
   if (allow_mapping) {
@@ -48,6 +55,9 @@ Result<WaveFormat> ConfigurePcm(snd_pcm_t* pcm, const WaveFormat& format,
   snd_pcm_hw_params_set_period_time_near(pcm, hw, &period_us, nullptr);
   snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &buffer_us, nullptr);
   if ((err = snd_pcm_hw_params(pcm, hw)) < 0) return fail(err);
-  WaveFormat actual = WaveFormat::Pcm(rate, format.bits_per_sample, format.channels);
+  WaveFormat actual =
+      WaveFormat::Pcm(rate, format.bits_per_sample, format.channels);
   return actual;
 }
+
+}  // namespace bw

@@ -7,6 +7,8 @@
 
 typedef struct _snd_pcm snd_pcm_t;
 
+namespace bw {
+
 // snd_pcm_open, with ALSA's own error printing turned off for the process
 // first: the station reports failures itself, through its log, and ALSA's
 // lines ("cannot find card '0'") would only repeat them on the terminal.
@@ -19,3 +21,5 @@ void SilenceAlsaErrors();
 // hardware runs is taken. Returns the format in force.
 Result<WaveFormat> ConfigurePcm(snd_pcm_t* pcm, const WaveFormat& format,
                                 bool allow_mapping);
+
+}  // namespace bw

@@ -8,6 +8,8 @@
 #include "platform/MessageLoop.h"
 #include "platform/wave/AlsaParams.h"
 
+namespace bw {
+
 Status AlsaWaveIn::Open(const WaveFormat& format, bool allow_mapping,
                         MessageLoop& loop) {
   if (IsOpen()) return Status::Failure("kWaveDeviceAlreadyOpen");
@@ -16,7 +18,8 @@ Status AlsaWaveIn::Open(const WaveFormat& format, bool allow_mapping,
   if (err < 0) return Status::Failure("kAlsaError", name_, snd_strerror(err));
   Result<WaveFormat> actual = ConfigurePcm(pcm, format, allow_mapping);
   snd_pcm_uframes_t buffer_frames = 0, period_frames = 0;
-  if (actual.IsOk() && (err = snd_pcm_get_params(pcm, &buffer_frames, &period_frames)) < 0) {
+  if (actual.IsOk() &&
+      (err = snd_pcm_get_params(pcm, &buffer_frames, &period_frames)) < 0) {
     actual = Status::Failure("kAlsaError", name_, snd_strerror(err));
   }
   if (!actual.IsOk()) {
@@ -117,7 +120,8 @@ bool AlsaWaveIn::Fill(WaveInBuffer& buffer, std::stop_token stop) {
       if (flush_) break;
     }
     const snd_pcm_sframes_t n = snd_pcm_readi(
-        pcm_, data + got * frame_bytes, std::min<snd_pcm_uframes_t>(capacity - got, period_frames_));
+        pcm_, data + got * frame_bytes,
+        std::min<snd_pcm_uframes_t>(capacity - got, period_frames_));
     if (n < 0) {
       if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
         healthy = false;
@@ -154,3 +158,5 @@ void AlsaWaveIn::Record(std::stop_token stop) {
     }
   }
 }
+
+}  // namespace bw

@@ -27,6 +27,8 @@
 
 typedef struct _snd_pcm snd_pcm_t;
 
+namespace bw {
+
 class AlsaWaveIn final : public WaveInDevice {
  public:
   explicit AlsaWaveIn(std::string pcm_name) : name_(std::move(pcm_name)) {}
@@ -63,9 +65,11 @@ class AlsaWaveIn final : public WaveInDevice {
   std::condition_variable_any wake_;
   std::deque<WaveInBuffer> queued_;    // guarded by mutex_
   std::deque<WaveInBuffer> returned_;  // guarded by mutex_
-  bool running_ = false;  // Start given, no Reset since; guarded
-  bool filling_ = false;  // the thread holds a buffer; guarded
-  bool flush_ = false;    // Reset waits for that buffer; guarded
+  bool running_ = false;               // Start given, no Reset since; guarded
+  bool filling_ = false;               // the thread holds a buffer; guarded
+  bool flush_ = false;                 // Reset waits for that buffer; guarded
   std::condition_variable_any flushed_;
   std::jthread recorder_;  // last: joined before the members above go
 };
+
+}  // namespace bw

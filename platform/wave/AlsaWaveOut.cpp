@@ -6,6 +6,8 @@
 #include "platform/MessageLoop.h"
 #include "platform/wave/AlsaParams.h"
 
+namespace bw {
+
 Status AlsaWaveOut::Open(const WaveFormat& format, bool allow_mapping,
                          MessageLoop& loop) {
   if (IsOpen()) return Status::Failure("kWaveDeviceAlreadyOpen");
@@ -100,3 +102,5 @@ void AlsaWaveOut::Play(std::stop_token stop) {
     }
   }
 }
+
+}  // namespace bw

@@ -22,6 +22,8 @@
 
 typedef struct _snd_pcm snd_pcm_t;
 
+namespace bw {
+
 class AlsaWaveOut final : public WaveOutDevice {
  public:
   explicit AlsaWaveOut(std::string pcm_name) : name_(std::move(pcm_name)) {}
@@ -51,9 +53,11 @@ class AlsaWaveOut final : public WaveOutDevice {
 
   std::mutex mutex_;
   std::condition_variable_any wake_;
-  std::deque<Buffer> queue_;   // guarded by mutex_
-  bool playing_ = false;       // a buffer is inside snd_pcm_writei; guarded
-  bool flush_ = false;         // Reset asked for the queue back; guarded
+  std::deque<Buffer> queue_;  // guarded by mutex_
+  bool playing_ = false;      // a buffer is inside snd_pcm_writei; guarded
+  bool flush_ = false;        // Reset asked for the queue back; guarded
   std::condition_variable flushed_;
-  std::jthread player_;        // last: joined before the members above go
+  std::jthread player_;  // last: joined before the members above go
 };
+
+}  // namespace bw

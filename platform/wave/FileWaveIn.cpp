@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
-Result<WaveFormat> FileWaveIn::OpenSource(const WaveFormat& asked, bool allow_mapping) {
+namespace bw {
+
+Result<WaveFormat> FileWaveIn::OpenSource(const WaveFormat& asked,
+                                          bool allow_mapping) {
   if (asked.channels != 1) return Status::Failure("kWaveFormatNotSupported");
   SF_INFO info{};
   SNDFILE* file = sf_open(path_.c_str(), SFM_READ, &info);
-  if (!file) return Status::Failure("kCannotReadSoundFile", path_, sf_strerror(nullptr));
+  if (!file)
+    return Status::Failure("kCannotReadSoundFile", path_, sf_strerror(nullptr));
   if (info.samplerate <= 0 || info.channels <= 0 ||
-      (static_cast<uint32_t>(info.samplerate) != asked.samples_per_sec && !allow_mapping)) {
+      (static_cast<uint32_t>(info.samplerate) != asked.samples_per_sec &&
+       !allow_mapping)) {
     sf_close(file);
     return Status::Failure("kWaveFormatNotSupported");
   }
@@ -25,14 +30,15 @@ void FileWaveIn::Produce(std::span<std::byte> out) {
   size_t got = 0;
   if (file_ && !finished_) {
     frames_.resize(wanted * static_cast<size_t>(file_channels_));
-    got = static_cast<size_t>(
-        std::max<sf_count_t>(0, sf_readf_short(file_, frames_.data(),
-                                                static_cast<sf_count_t>(wanted))));
+    got = static_cast<size_t>(std::max<sf_count_t>(
+        0, sf_readf_short(file_, frames_.data(),
+                          static_cast<sf_count_t>(wanted))));
     remaining_ -= static_cast<sf_count_t>(got);
     if (got < wanted || remaining_ <= 0) finished_ = true;
     for (size_t i = 0; i < got; ++i) {
       int sum = 0;
-      for (int c = 0; c < file_channels_; ++c) sum += frames_[i * file_channels_ + c];
+      for (int c = 0; c < file_channels_; ++c)
+        sum += frames_[i * file_channels_ + c];
       const int16_t sample = static_cast<int16_t>(sum / file_channels_);
       std::memcpy(out.data() + 2 * i, &sample, 2);
     }
@@ -44,3 +50,5 @@ void FileWaveIn::CloseSource() {
   if (file_) sf_close(file_);
   file_ = nullptr;
 }
+
+}  // namespace bw

@@ -17,6 +17,8 @@
 
 #include "platform/wave/PacedWaveIn.h"
 
+namespace bw {
+
 class FileWaveIn final : public PacedWaveIn {
  public:
   explicit FileWaveIn(std::string path) : path_(std::move(path)) {}
@@ -26,7 +28,8 @@ class FileWaveIn final : public PacedWaveIn {
   bool Finished() const { return finished_; }
 
  protected:
-  Result<WaveFormat> OpenSource(const WaveFormat& asked, bool allow_mapping) override;
+  Result<WaveFormat> OpenSource(const WaveFormat& asked,
+                                bool allow_mapping) override;
   void Produce(std::span<std::byte> out) override;
   void CloseSource() override;
 
@@ -38,3 +41,5 @@ class FileWaveIn final : public PacedWaveIn {
   bool finished_ = false;
   std::vector<short> frames_;  // one read, interleaved
 };
+
+}  // namespace bw

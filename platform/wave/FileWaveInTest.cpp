@@ -1,5 +1,3 @@
-#include "platform/wave/FileWaveIn.h"
-
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -10,6 +8,9 @@
 
 #include "platform/MessageIds.h"
 #include "platform/VirtualTimeLoop.h"
+#include "platform/wave/FileWaveIn.h"
+
+namespace bw {
 
 namespace {
 
@@ -19,11 +20,12 @@ constexpr int kBufferBytes = 2204;  // 100 ms
 // `frames` frames of `channels` channels; sample i of channel c is
 // value(i, c).
 template <typename Value>
-std::string WriteFile(const std::string& path, int rate, int channels, int frames,
-                      Value value) {
+std::string WriteFile(const std::string& path, int rate, int channels,
+                      int frames, Value value) {
   std::vector<short> samples;
   for (int i = 0; i < frames; ++i) {
-    for (int c = 0; c < channels; ++c) samples.push_back(static_cast<short>(value(i, c)));
+    for (int c = 0; c < channels; ++c)
+      samples.push_back(static_cast<short>(value(i, c)));
   }
   SF_INFO info{};
   info.samplerate = rate;
@@ -92,7 +94,9 @@ class FileWaveInTest : public ::testing::Test {
 
 TEST_F(FileWaveInTest, BuffersReturnInOrderAsTheirAudioWouldHaveBeenRecorded) {
   const auto ramp = [](int i, int) { return i % 20000; };
-  ASSERT_TRUE(Open(WriteFile(Path("ramp.wav"), kRate, 1, kRate, ramp), kRate, false, 3).IsOk());
+  ASSERT_TRUE(
+      Open(WriteFile(Path("ramp.wav"), kRate, 1, kRate, ramp), kRate, false, 3)
+          .IsOk());
   loop_.RunFor(1000);
   EXPECT_TRUE(returned_.empty()) << "nothing is recorded before Start";
   ASSERT_TRUE(device_->Start().IsOk());
@@ -101,7 +105,8 @@ TEST_F(FileWaveInTest, BuffersReturnInOrderAsTheirAudioWouldHaveBeenRecorded) {
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(returned_[i].buffer.user, i + 1);
-    // 1102 frames are 99.95 ms: the ends fall at 99, 199 and 299 ms after Start.
+    // 1102 frames are 99.95 ms: the ends fall at 99, 199 and 299 ms after
+    // Start.
     EXPECT_EQ(returned_[i].at_ms, 1000u + 99 + 100 * i);
     ASSERT_EQ(returned_[i].buffer.recorded, kBufferBytes);
     EXPECT_EQ(Samples(returned_[i].buffer)[0], ramp(1102 * i, 0));
@@ -110,7 +115,9 @@ TEST_F(FileWaveInTest, BuffersReturnInOrderAsTheirAudioWouldHaveBeenRecorded) {
 
 TEST_F(FileWaveInTest, ResetReturnsEveryBufferAtOnceWithWhatItHolds) {
   const auto ramp = [](int i, int) { return i; };
-  ASSERT_TRUE(Open(WriteFile(Path("ramp.wav"), kRate, 1, kRate, ramp), kRate, false, 3).IsOk());
+  ASSERT_TRUE(
+      Open(WriteFile(Path("ramp.wav"), kRate, 1, kRate, ramp), kRate, false, 3)
+          .IsOk());
   ASSERT_TRUE(device_->Start().IsOk());
   loop_.RunFor(150);
   ASSERT_EQ(returned_.size(), 1u);
@@ -129,7 +136,9 @@ TEST_F(FileWaveInTest, ResetReturnsEveryBufferAtOnceWithWhatItHolds) {
 
 TEST_F(FileWaveInTest, SilenceFollowsTheEndOfTheFile) {
   const auto loud = [](int, int) { return 1234; };
-  ASSERT_TRUE(Open(WriteFile(Path("short.wav"), kRate, 1, 1500, loud), kRate, false, 3).IsOk());
+  ASSERT_TRUE(
+      Open(WriteFile(Path("short.wav"), kRate, 1, 1500, loud), kRate, false, 3)
+          .IsOk());
   ASSERT_TRUE(device_->Start().IsOk());
   loop_.RunFor(300);
   ASSERT_EQ(returned_.size(), 3u);
@@ -143,7 +152,9 @@ TEST_F(FileWaveInTest, SilenceFollowsTheEndOfTheFile) {
 
 TEST_F(FileWaveInTest, SeveralChannelsAreMixedDownToTheirMean) {
   const auto lr = [](int, int c) { return c == 0 ? 1000 : -3001; };
-  ASSERT_TRUE(Open(WriteFile(Path("stereo.wav"), kRate, 2, kRate, lr), kRate, false, 1).IsOk());
+  ASSERT_TRUE(
+      Open(WriteFile(Path("stereo.wav"), kRate, 2, kRate, lr), kRate, false, 1)
+          .IsOk());
   EXPECT_EQ(device_->Format(), WaveFormat::Pcm(kRate));
   ASSERT_TRUE(device_->Start().IsOk());
   loop_.RunFor(100);
@@ -152,7 +163,8 @@ TEST_F(FileWaveInTest, SeveralChannelsAreMixedDownToTheirMean) {
 }
 
 TEST_F(FileWaveInTest, AnotherRateOpensOnlyWithMappingAndThenAtTheFilesRate) {
-  const std::string path = WriteFile(Path("48k.wav"), 48000, 1, 4800, [](int, int) { return 0; });
+  const std::string path =
+      WriteFile(Path("48k.wav"), 48000, 1, 4800, [](int, int) { return 0; });
   Status refused = Open(path, kRate, /*mapping=*/false);
   EXPECT_EQ(refused.Key(), "kWaveFormatNotSupported");
   EXPECT_FALSE(device_->IsOpen());
@@ -184,3 +196,5 @@ TEST_F(FileWaveInTest, FailuresToOpenSayWhy) {
 }
 
 }  // namespace
+
+}  // namespace bw

@@ -1,13 +1,18 @@
 #include "platform/wave/FileWaveOut.h"
 
+namespace bw {
+
 Status FileWaveOut::OpenSink(const WaveFormat& format) {
-  if (format.bits_per_sample != 16) return Status::Failure("kWaveFormatNotSupported");
+  if (format.bits_per_sample != 16)
+    return Status::Failure("kWaveFormatNotSupported");
   SF_INFO info{};
   info.samplerate = static_cast<int>(format.samples_per_sec);
   info.channels = format.channels;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   file_ = sf_open(path_.c_str(), SFM_WRITE, &info);
-  if (!file_) return Status::Failure("kCannotWriteSoundFile", path_, sf_strerror(nullptr));
+  if (!file_)
+    return Status::Failure("kCannotWriteSoundFile", path_,
+                           sf_strerror(nullptr));
   return Status::Ok();
 }
 
@@ -20,3 +25,5 @@ void FileWaveOut::CloseSink() {
   if (file_) sf_close(file_);
   file_ = nullptr;
 }
+
+}  // namespace bw

@@ -9,6 +9,8 @@
 
 #include "platform/wave/PacedWaveOut.h"
 
+namespace bw {
+
 class FileWaveOut final : public PacedWaveOut {
  public:
   explicit FileWaveOut(std::string path) : path_(std::move(path)) {}
@@ -24,3 +26,5 @@ class FileWaveOut final : public PacedWaveOut {
   std::string path_;
   SNDFILE* file_ = nullptr;
 };
+
+}  // namespace bw

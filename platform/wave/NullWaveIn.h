@@ -6,14 +6,20 @@
 
 #include "platform/wave/PacedWaveIn.h"
 
+namespace bw {
+
 class NullWaveIn final : public PacedWaveIn {
  public:
   ~NullWaveIn() override { Close(); }
 
  protected:
-  Result<WaveFormat> OpenSource(const WaveFormat& asked, bool) override { return asked; }
+  Result<WaveFormat> OpenSource(const WaveFormat& asked, bool) override {
+    return asked;
+  }
   void Produce(std::span<std::byte> out) override {
     std::fill(out.begin(), out.end(), std::byte{0});
   }
   void CloseSource() override {}
 };
+
+}  // namespace bw

@@ -6,6 +6,8 @@
 
 #include "platform/wave/PacedWaveOut.h"
 
+namespace bw {
+
 class NullWaveOut final : public PacedWaveOut {
  public:
   explicit NullWaveOut(bool keep = false) : keep_(keep) {}
@@ -25,3 +27,5 @@ class NullWaveOut final : public PacedWaveOut {
   bool keep_;
   std::vector<std::byte> kept_;
 };
+
+}  // namespace bw

@@ -5,6 +5,8 @@
 #include "platform/MessageIds.h"
 #include "platform/MessageLoop.h"
 
+namespace bw {
+
 PacedWaveIn::~PacedWaveIn() = default;  // derived classes close
 
 Status PacedWaveIn::Open(const WaveFormat& format, bool allow_mapping,
@@ -60,8 +62,8 @@ void PacedWaveIn::ScheduleHead() {
   }
   const uint32_t due =
       epoch_tick_ + MsOfFrames(frames_since_epoch_ + FramesOf(queued_.front()));
-  const uint32_t delay =
-      static_cast<uint32_t>(std::max<int32_t>(0, static_cast<int32_t>(due - now)));
+  const uint32_t delay = static_cast<uint32_t>(
+      std::max<int32_t>(0, static_cast<int32_t>(due - now)));
   scheduled_ = true;
   std::weak_ptr<int> token = token_;
   loop_->PostDelayed(delay, [this, token] {
@@ -95,11 +97,14 @@ void PacedWaveIn::Reset() {
   if (running_ && !queued_.empty()) {
     // The head buffer holds what would have been recorded into it so far.
     const uint64_t elapsed_frames =
-        static_cast<uint64_t>(loop_->Tick() - epoch_tick_) * format_.samples_per_sec / 1000;
+        static_cast<uint64_t>(loop_->Tick() - epoch_tick_) *
+        format_.samples_per_sec / 1000;
     WaveInBuffer& head = queued_.front();
-    const uint64_t frames = std::clamp<uint64_t>(
-        elapsed_frames > frames_since_epoch_ ? elapsed_frames - frames_since_epoch_ : 0, 0,
-        static_cast<uint64_t>(FramesOf(head)));
+    const uint64_t frames =
+        std::clamp<uint64_t>(elapsed_frames > frames_since_epoch_
+                                 ? elapsed_frames - frames_since_epoch_
+                                 : 0,
+                             0, static_cast<uint64_t>(FramesOf(head)));
     head.recorded = static_cast<int>(frames) * format_.block_align;
     Produce(std::span(head.data.data(), static_cast<size_t>(head.recorded)));
   }
@@ -123,3 +128,5 @@ bool PacedWaveIn::TakeReturned(WaveInBuffer& out) {
   returned_.pop_front();
   return true;
 }
+
+}  // namespace bw

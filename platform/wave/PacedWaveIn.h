@@ -19,6 +19,8 @@
 #include "platform/Result.h"
 #include "platform/wave/WaveInDevice.h"
 
+namespace bw {
+
 class PacedWaveIn : public WaveInDevice {
  public:
   ~PacedWaveIn() override;
@@ -59,9 +61,11 @@ class PacedWaveIn : public WaveInDevice {
   std::deque<WaveInBuffer> returned_;  // waiting for TakeReturned
   bool running_ = false;
   bool scheduled_ = false;
-  uint32_t epoch_tick_ = 0;       // when the current run of audio began
+  uint32_t epoch_tick_ = 0;  // when the current run of audio began
   uint64_t frames_since_epoch_ = 0;
   // Shared with the scheduled calls; replaced by Reset and destruction, so
   // a call scheduled before finds its token expired and does nothing.
   std::shared_ptr<int> token_ = std::make_shared<int>(0);
 };
+
+}  // namespace bw

@@ -3,12 +3,15 @@
 #include "platform/MessageIds.h"
 #include "platform/MessageLoop.h"
 
+namespace bw {
+
 PacedWaveOut::~PacedWaveOut() = default;  // derived classes close
 
 Status PacedWaveOut::Open(const WaveFormat& format, bool /*allow_mapping*/,
                           MessageLoop& loop) {
   if (IsOpen()) return Status::Failure("kWaveDeviceAlreadyOpen");
-  if (!format.IsPcm() || format.block_align == 0 || format.samples_per_sec == 0) {
+  if (!format.IsPcm() || format.block_align == 0 ||
+      format.samples_per_sec == 0) {
     return Status::Failure("kWaveFormatNotSupported");
   }
   Status opened = OpenSink(format);
@@ -25,8 +28,7 @@ Status PacedWaveOut::Write(std::span<const std::byte> data, intptr_t user) {
   // next buffer starts now.
   const uint32_t now = loop_->Tick();
   const uint64_t frames = data.size() / format_.block_align;
-  uint64_t end_ms =
-      frames_since_epoch_ * 1000 / format_.samples_per_sec;
+  uint64_t end_ms = frames_since_epoch_ * 1000 / format_.samples_per_sec;
   if (queue_->users.empty() && now - epoch_tick_ > end_ms) {
     epoch_tick_ = now;
     frames_since_epoch_ = 0;
@@ -43,7 +45,8 @@ Status PacedWaveOut::Write(std::span<const std::byte> data, intptr_t user) {
   const uint64_t generation = queue_->generation;
   loop_->PostDelayed(delay, [weak, loop, generation] {
     auto queue = weak.lock();
-    if (!queue || queue->generation != generation || queue->users.empty()) return;
+    if (!queue || queue->generation != generation || queue->users.empty())
+      return;
     const intptr_t done = queue->users.front();
     queue->users.pop_front();
     loop->Post(MM_WOM_DONE, 0, done);
@@ -71,3 +74,5 @@ void PacedWaveOut::Close() {
   CloseSink();
   loop_ = nullptr;
 }
+
+}  // namespace bw

@@ -12,6 +12,8 @@
 
 #include "platform/wave/WaveOutDevice.h"
 
+namespace bw {
+
 class PacedWaveOut : public WaveOutDevice {
  public:
   Status Open(const WaveFormat& format, bool allow_mapping,
@@ -41,6 +43,8 @@ class PacedWaveOut : public WaveOutDevice {
   MessageLoop* loop_ = nullptr;
   WaveFormat format_;
   std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
-  uint32_t epoch_tick_ = 0;     // when the current run of audio began
+  uint32_t epoch_tick_ = 0;  // when the current run of audio began
   uint64_t frames_since_epoch_ = 0;
 };
+
+}  // namespace bw

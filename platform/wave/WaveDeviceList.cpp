@@ -6,6 +6,8 @@
 
 #include "platform/wave/AlsaParams.h"
 
+namespace bw {
+
 namespace {
 std::string TakeHint(void* hint, const char* id) {
   char* value = snd_device_name_get_hint(hint, id);
@@ -19,16 +21,18 @@ std::string TakeHint(void* hint, const char* id) {
 // ALSA also lists its plugins (rate converters, up-mixers, ...), which are
 // no devices to a station owner: only these names are offered.
 bool IsStationDevice(const std::string& name) {
-  return name == "pulse" || name == "pipewire" || name.rfind("sysdefault:", 0) == 0 ||
-         name.rfind("plughw:", 0) == 0;
+  return name == "pulse" || name == "pipewire" ||
+         name.rfind("sysdefault:", 0) == 0 || name.rfind("plughw:", 0) == 0;
 }
 
 std::vector<WaveDeviceInfo> ListWaveDevices(WaveDirection direction) {
-  std::vector<WaveDeviceInfo> devices = {{"default", "System default sound device"}};
+  std::vector<WaveDeviceInfo> devices = {
+      {"default", "System default sound device"}};
   void** hints = nullptr;
   SilenceAlsaErrors();
   if (snd_device_name_hint(-1, "pcm", &hints) < 0) return devices;
-  const char* unwanted = direction == WaveDirection::kOutput ? "Input" : "Output";
+  const char* unwanted =
+      direction == WaveDirection::kOutput ? "Input" : "Output";
   for (void** h = hints; *h; ++h) {
     const std::string name = TakeHint(*h, "NAME");
     const std::string io = TakeHint(*h, "IOID");
@@ -42,3 +46,5 @@ std::vector<WaveDeviceInfo> ListWaveDevices(WaveDirection direction) {
   snd_device_name_free_hint(hints);
   return devices;
 }
+
+}  // namespace bw

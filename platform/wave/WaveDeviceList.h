@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+namespace bw {
+
 struct WaveDeviceInfo {
-  std::string pcm;          // ALSA name to open, e.g. "default", "hw:CARD=PCH,DEV=0"
+  std::string pcm;  // ALSA name to open, e.g. "default", "hw:CARD=PCH,DEV=0"
   std::string description;  // what the user sees
 };
 
 enum class WaveDirection { kOutput, kInput };
 
 std::vector<WaveDeviceInfo> ListWaveDevices(WaveDirection direction);
+
+}  // namespace bw

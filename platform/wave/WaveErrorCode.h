@@ -7,11 +7,13 @@
 
 #include "platform/Status.h"
 
-inline constexpr int kWaveErrorGeneral = 1;       // the device failed
-inline constexpr int kWaveErrorBadDeviceId = 2;   // no such device
-inline constexpr int kWaveErrorAllocated = 4;     // already open
-inline constexpr int kWaveErrorInvalidHandle = 5; // not open
-inline constexpr int kWaveErrorBadFormat = 32;    // format not supported
+namespace bw {
+
+inline constexpr int kWaveErrorGeneral = 1;        // the device failed
+inline constexpr int kWaveErrorBadDeviceId = 2;    // no such device
+inline constexpr int kWaveErrorAllocated = 4;      // already open
+inline constexpr int kWaveErrorInvalidHandle = 5;  // not open
+inline constexpr int kWaveErrorBadFormat = 32;     // format not supported
 
 // 0 for success, else the code of the failure's key (general for keys
 // that have none of their own).
@@ -24,3 +26,5 @@ inline int WaveErrorCode(const Status& status) {
   if (key == "kWaveFormatNotSupported") return kWaveErrorBadFormat;
   return kWaveErrorGeneral;
 }
+
+}  // namespace bw

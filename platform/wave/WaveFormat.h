@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace bw {
+
 struct WaveFormat {
   static constexpr uint16_t kPcm = 1;
 
@@ -15,7 +17,8 @@ struct WaveFormat {
   uint16_t bits_per_sample = 16;
 
   // Signed 16-bit (or 8-bit unsigned) PCM at `rate`.
-  static WaveFormat Pcm(uint32_t rate, uint16_t bits = 16, uint16_t channels = 1) {
+  static WaveFormat Pcm(uint32_t rate, uint16_t bits = 16,
+                        uint16_t channels = 1) {
     WaveFormat f;
     f.channels = channels;
     f.samples_per_sec = rate;
@@ -31,3 +34,5 @@ struct WaveFormat {
 // The station's audio block: 100 ms of 16-bit mono samples at `rate`,
 // rounded down to an even byte count (1600, 2204 or 4410 bytes).
 inline int BlockBytes(int rate) { return (2 * rate / 10) & ~1; }
+
+}  // namespace bw

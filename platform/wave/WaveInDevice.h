@@ -28,6 +28,8 @@
 #include "platform/Status.h"
 #include "platform/wave/WaveFormat.h"
 
+namespace bw {
+
 class MessageLoop;
 
 // One capture buffer: the device records into data[0 .. recorded), whole
@@ -67,3 +69,5 @@ class WaveInDevice {
   // Moves the oldest returned buffer into `out`; false when none waits.
   virtual bool TakeReturned(WaveInBuffer& out) = 0;
 };
+
+}  // namespace bw

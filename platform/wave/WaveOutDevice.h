@@ -17,6 +17,8 @@
 #include "platform/Status.h"
 #include "platform/wave/WaveFormat.h"
 
+namespace bw {
+
 class MessageLoop;
 
 class WaveOutDevice {
@@ -40,3 +42,5 @@ class WaveOutDevice {
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
 };
+
+}  // namespace bw

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace bw {
+
 namespace {
 
 constexpr int kRate = 11025;
@@ -50,9 +52,9 @@ class DigitRecordingTest : public ::testing::Test {
       samples_.push_back(static_cast<unsigned char>(wav_[i]) - 128);
     // Split as the read-back does: at spaces, commas, CR and LF.
     std::string fields = text_;
-    std::replace_if(fields.begin(), fields.end(),
-                    [](char c) { return c == ',' || c == '\r' || c == '\n'; },
-                    ' ');
+    std::replace_if(
+        fields.begin(), fields.end(),
+        [](char c) { return c == ',' || c == '\r' || c == '\n'; }, ' ');
     std::istringstream in(fields);
     Clip clip;
     while (in >> clip.label >> clip.start_ms >> clip.end_ms)
@@ -63,8 +65,9 @@ class DigitRecordingTest : public ::testing::Test {
   std::vector<int> Span(const Clip& clip) const {
     const size_t first = static_cast<size_t>(kRate) * clip.start_ms / 1000;
     const size_t last = static_cast<size_t>(kRate) * clip.end_ms / 1000;
-    return {samples_.begin() + static_cast<long>(first),
-            samples_.begin() + static_cast<long>(std::min(last, samples_.size()))};
+    return {
+        samples_.begin() + static_cast<long>(first),
+        samples_.begin() + static_cast<long>(std::min(last, samples_.size()))};
   }
 
   std::string wav_, text_;
@@ -197,3 +200,5 @@ TEST_F(DigitRecordingTest, PlainDigitsRiseAtTheEndAndPeriodFormsFall) {
 }
 
 }  // namespace
+
+}  // namespace bw

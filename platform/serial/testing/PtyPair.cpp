@@ -5,6 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace bw {
+
 PtyPair::PtyPair() {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   char name[128];
@@ -32,3 +34,5 @@ void PtyPair::HangUp() {
   if (master_ >= 0) ::close(master_);
   master_ = -1;
 }
+
+}  // namespace bw

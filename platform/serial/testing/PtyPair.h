@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace bw {
+
 class PtyPair {
  public:
   PtyPair();  // on failure IsOpen() is false (tests then fail loudly)
@@ -26,3 +28,5 @@ class PtyPair {
   int slave_keep_ = -1;
   std::string slave_path_;
 };
+
+}  // namespace bw
