@@ -13,6 +13,8 @@ packages=(
   libspandsp-dev multimon-ng
   clang
   libclang-rt-14-dev
+  libmicrohttpd-dev nlohmann-json3-dev
+  chromium chromium-driver python3-selenium
 )
 
 missing=()
