@@ -286,19 +286,25 @@ TEST_F(SoundFilePlayerTest, StopEmptiesTheChannelAtOnceAndStillMarksTheEnd) {
 }
 
 TEST_F(SoundFilePlayerTest, StopWhilePausedEndsAtOnce) {
-  ChannelCapture capture;
+  // The mixer's ring holds three blocks and the loop does not run before
+  // the pause, so the player cannot get through the file first, however
+  // slowly this thread gets to Pause.
+  OpenMixer(3);
   TempPath path("ramp.wav");
   ASSERT_TRUE(WriteMonoWav(path, kRate, NonZeroRamp(5 * kRate)));
   player_.Pause();  // Play clears it
-  ASSERT_EQ(player_.Play(path, &capture, false), 0);
+  ASSERT_EQ(player_.Play(path, &mixer_, kAnncChannel, false), 0);
   player_.Pause();
   loop_.RunFor(60000);
   EXPECT_TRUE(player_.IsPlaying());
+  const uint64_t now = loop_.Elapsed();
   player_.Stop();
+  EXPECT_EQ(loop_.Elapsed(), now);
   EXPECT_FALSE(player_.IsPlaying());
-  EXPECT_EQ(capture.Resets(), 1);
-  EXPECT_EQ(capture.EndMarks(), 1);
-  EXPECT_LT(capture.Samples().size(), 5u * kRate);
+  loop_.RunFor(1000);
+  EXPECT_LT(Heard(Played()).size(), 5u * kRate);
+  // One from the reset, one from the end mark at the next pass.
+  EXPECT_EQ(CountMessages(WM_CHANNEL_DONE, kAnncChannel), 2);
 }
 
 TEST_F(SoundFilePlayerTest, PlayWhilePlayingCutsTheFirstFileOff) {
