@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -159,6 +160,140 @@ TEST(VirtualTimeLoopTest, DispatchOnlyGivesUpAtTheTimeout) {
   EXPECT_FALSE(loop.DispatchOnly(
       MM_WOM_DONE, [] { return false; }, 250));
   EXPECT_EQ(loop.Elapsed(), 250u);
+}
+
+TEST(MessageRoutingTest, ClaimedIdsGoToTheirOwnerOthersToTheFallback) {
+  VirtualTimeLoop loop;
+  Recorder fallback(loop);
+  std::vector<uintptr_t> owned;
+  {
+    Registration claim = loop.On(
+        WM_CHANNEL_DONE, [&](const Message& m) { owned.push_back(m.wparam); });
+    ASSERT_TRUE(claim.IsActive());
+    loop.Post(WM_CHANNEL_DONE, 3);
+    loop.Post(WM_DTMF_DIGIT, '5');
+    loop.Settle();
+  }
+  loop.Post(WM_CHANNEL_DONE, 4);  // the owner is gone
+  loop.Settle();
+  EXPECT_EQ(owned, (std::vector<uintptr_t>{3}));
+  EXPECT_EQ(fallback.seen,
+            (std::vector<Recorder::Seen>{{WM_DTMF_DIGIT, '5', 0},
+                                         {WM_CHANNEL_DONE, 4, 0}}));
+}
+
+TEST(MessageRoutingTest, AnIdHasOneOwnerAndARefusedClaimTakesNothingAway) {
+  VirtualTimeLoop loop;
+  int first = 0, second = 0;
+  Registration a = loop.On(kMsgApp + 1, [&](const Message&) { ++first; });
+  {
+    Registration refused =
+        loop.On(kMsgApp + 1, [&](const Message&) { ++second; });
+    EXPECT_FALSE(refused.IsActive());
+  }
+  loop.Post(kMsgApp + 1);
+  loop.Settle();
+  Registration moved = std::move(a);  // the claim travels with the object
+  EXPECT_FALSE(a.IsActive());
+  loop.Post(kMsgApp + 1);
+  loop.Settle();
+  moved.Cancel();
+  Registration b = loop.On(kMsgApp + 1, [&](const Message&) { ++second; });
+  EXPECT_TRUE(b.IsActive());
+  loop.Post(kMsgApp + 1);
+  loop.Settle();
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(second, 1);
+  EXPECT_FALSE(loop.On(WM_TIMER, [](const Message&) {}).IsActive());
+}
+
+TEST(MessageRoutingTest, TimerOwnerGetsItsTicksAndItsCancelKillsTheTimer) {
+  VirtualTimeLoop loop;
+  Recorder fallback(loop);
+  std::vector<uint64_t> ticks;
+  Registration timer =
+      loop.OnTimer(5, [&] { ticks.push_back(loop.Elapsed()); });
+  loop.SetTimer(5, 100);
+  loop.SetTimer(9, 250);
+  loop.RunFor(300);
+  timer.Cancel();
+  loop.KillTimer(9);
+  loop.RunFor(1000);
+  EXPECT_EQ(ticks, (std::vector<uint64_t>{100, 200, 300}));
+  EXPECT_EQ(fallback.seen, (std::vector<Recorder::Seen>{{WM_TIMER, 9, 250}}));
+}
+
+TEST(MessageRoutingTest, AHandlerMayCancelItsOwnRegistration) {
+  VirtualTimeLoop loop;
+  Recorder fallback(loop);
+  int calls = 0;
+  Registration once;
+  once = loop.OnTimer(3, [&] {
+    ++calls;
+    once.Cancel();  // a one-shot owner that lets go while it runs
+  });
+  loop.SetTimer(3, 10);
+  loop.RunFor(100);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(fallback.seen.empty());
+}
+
+struct Snapshot {
+  int filled = 0;
+};
+
+TEST(MessageRoutingTest, SentPayloadIsTheCallersObjectOfTheRightType) {
+  VirtualTimeLoop loop;
+  std::vector<std::string> texts;
+  Registration status =
+      loop.On<Snapshot>(WM_STATUS_QUERY, [&](const Message& m, Snapshot* s) {
+        if (s) s->filled = static_cast<int>(m.wparam);
+      });
+  Registration command = loop.On<const std::string>(
+      WM_REMOTE_COMMAND, [&](const Message& m, const std::string* text) {
+        texts.push_back(std::to_string(m.wparam) + ":" +
+                        (text ? *text : std::string("(none)")));
+      });
+  Snapshot snapshot;
+  std::jthread server = loop.StartThread([&](std::stop_token) {
+    loop.SendPayload(WM_STATUS_QUERY, 7, 0, snapshot);
+    const std::string cw = "VVV";
+    loop.SendPayload(WM_REMOTE_COMMAND, 107, 0, cw);
+    int wrong_type = 1;
+    loop.SendPayload(WM_REMOTE_COMMAND, 105, 0, wrong_type);
+    loop.Send(WM_REMOTE_COMMAND, 100, 1);
+  });
+  loop.RunFor(10);
+  server.join();
+  EXPECT_EQ(snapshot.filled, 7);
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"107:VVV", "105:(none)", "100:(none)"}));
+}
+
+TEST(MessageRoutingTest, ConstPayloadNeverReachesAWritingHandler) {
+  VirtualTimeLoop loop;
+  bool got = true;
+  Registration r = loop.On<Snapshot>(
+      WM_STATUS_QUERY,
+      [&](const Message&, Snapshot* s) { got = s != nullptr; });
+  const Snapshot frozen;
+  loop.SendPayload(WM_STATUS_QUERY, 0, 0, frozen);
+  EXPECT_FALSE(got);
+}
+
+TEST(MessageRoutingTest, PostedPayloadLivesUntilHandled) {
+  VirtualTimeLoop loop;
+  std::string heard;
+  Registration r = loop.On<std::string>(
+      WM_REMOTE_COMMAND,
+      [&](const Message&, std::string* text) { heard = text ? *text : "?"; });
+  {
+    std::string local = "CQ TEST";
+    loop.PostPayload(WM_REMOTE_COMMAND, 107, 0, local);
+    local.assign("gone");
+  }
+  loop.Settle();
+  EXPECT_EQ(heard, "CQ TEST");
 }
 
 class QtMessageLoopTest : public ::testing::Test {
