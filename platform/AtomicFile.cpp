@@ -1,12 +1,15 @@
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace bw {
@@ -65,6 +68,9 @@ Status SaveFileAtomically(const std::string& path, std::string_view bytes,
     return Status::Failure(failure_key, path, std::strerror(errno));
   }
   temp.assign(name.data());
+  // Held until the file is closed: RemoveStaleTemporaries tells a save in
+  // progress from one that was killed by this lock.
+  ::flock(fd.get(), LOCK_EX);
 
   auto fail = [&](int error) {
     ::unlink(temp.c_str());
@@ -118,6 +124,66 @@ Result<std::string> ReadWholeFile(const std::string& path, size_t max_bytes,
     bytes.append(buffer, static_cast<size_t>(n));
   }
   return bytes;
+}
+
+Status KeepCopyOf(const std::string& path, const std::string& copy,
+                  size_t max_copy_bytes, const std::string& failure_key) {
+  // A second name for the same file needs no reading, whatever its size;
+  // the next save replaces `path` by a new file and the copy keeps the old.
+  std::string temp = copy + ".tmp-XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  Fd placeholder(::mkostemp(name.data(), O_CLOEXEC));
+  if (placeholder.get() >= 0) {
+    temp.assign(name.data());
+    ::unlink(temp.c_str());
+    if (::link(path.c_str(), temp.c_str()) == 0) {
+      // One user's data, as every file these saves write (and the file
+      // itself is 0600 again at its next save anyway).
+      ::chmod(temp.c_str(), 0600);
+      if (::rename(temp.c_str(), copy.c_str()) == 0) return Status::Ok();
+      const int error = errno;
+      ::unlink(temp.c_str());
+      return Status::Failure(failure_key, copy, std::strerror(error));
+    }
+  }
+  // A file system without hard links: a copy of what fits.
+  Result<std::string> bytes = ReadWholeFile(path, max_copy_bytes, failure_key);
+  if (!bytes.IsOk()) return bytes.Error();
+  return SaveFileAtomically(copy, *bytes, failure_key);
+}
+
+int RemoveStaleTemporaries(const std::string& path) {
+  const std::string folder = Folder(path);
+  const size_t slash = path.rfind('/');
+  const std::string prefix =
+      (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()),
+                                          ::closedir);
+  if (!dir) return 0;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view entry_name(entry->d_name);
+    // mkostemp's six characters after the prefix, nothing else.
+    if (!entry_name.starts_with(prefix) ||
+        entry_name.size() != prefix.size() + 6) {
+      continue;
+    }
+    const std::string candidate = folder + "/" + std::string(entry_name);
+    Fd fd(::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+      continue;
+    }
+    // A writer still at work holds the lock; a killed one holds nothing.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) stale.push_back(candidate);
+  }
+  int removed = 0;
+  for (const std::string& file : stale) {
+    if (::unlink(file.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace bw

@@ -33,4 +33,20 @@ Status SaveFileAtomically(const std::string& path, std::string_view bytes,
 Result<std::string> ReadWholeFile(const std::string& path, size_t max_bytes,
                                   const std::string& failure_key);
 
+// Keeps the file `path` as it is now under the name `copy` as well
+// (replacing an older `copy`), without reading it: a second name for the
+// same file, so that a file of any size is kept whole; the file gets mode
+// 0600, as its next save would give it. Where the file
+// system has no hard links, a copy of at most `max_copy_bytes` is written
+// atomically instead. Fails with `failure_key`, `copy` (or `path`) as %1
+// and the reason as %2.
+Status KeepCopyOf(const std::string& path, const std::string& copy,
+                  size_t max_copy_bytes, const std::string& failure_key);
+
+// Removes the temporary files that saves of `path` left behind when they
+// were killed before their rename ("<name>.tmp-XXXXXX" beside it, owned by
+// this user, no longer locked by a save in progress), and returns how many
+// it removed.
+int RemoveStaleTemporaries(const std::string& path);
+
 }  // namespace bw

@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cstdio>
+#include <unordered_map>
 
 #include "platform/SettingsStore.h"
+#include "platform/Utf8.h"
 
 namespace bw {
 
@@ -38,6 +40,24 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// The parts of `line` that are not inside double quotes ("\"" inside
+// quotes does not end them).
+std::string OutsideQuotes(std::string_view line) {
+  std::string out;
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '\\') {
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      out += c;
+    }
+  }
+  return out;
 }
 
 // Reads the quoted text at the start of `s` and moves `s` past its closing
@@ -200,6 +220,10 @@ bool ParseValueLine(std::string_view line, std::string& name,
 ParsedSettings ParseSettingsFile(std::string_view text) {
   ParsedSettings parsed;
   parsed.subkeys.push_back(SettingsSubkey{});
+  // Where each subkey and each value already stands, so that a file of
+  // many names reads in linear time.
+  std::unordered_map<std::string, size_t> subkey_index;
+  std::vector<std::unordered_map<std::string, size_t>> value_index(1);
   long current = 0;  // index into subkeys, -1 after an unreadable header
   while (!text.empty()) {
     const size_t newline = text.find('\n');
@@ -211,6 +235,10 @@ ParsedSettings ParseSettingsFile(std::string_view text) {
     if (line.empty() || line.front() == '#' || line.front() == ';') continue;
     bool readable = true;
     for (unsigned char c : line) readable = readable && !IsRawControl(c);
+    // The writer puts every byte that is not plain text inside quotes, as
+    // an escape: bytes that are no text at all outside quotes are junk
+    // (a file damaged by a crash, binary data), never an entry.
+    readable = readable && IsValidUtf8(OutsideQuotes(line));
     if (!readable) {
       parsed.damaged = true;
       continue;
@@ -222,13 +250,13 @@ ParsedSettings ParseSettingsFile(std::string_view text) {
         parsed.damaged = true;
         continue;
       }
-      for (size_t i = 1; i < parsed.subkeys.size(); ++i) {
-        if (parsed.subkeys[i].name == name) current = static_cast<long>(i);
-      }
-      if (current < 0) {
+      const auto [at, added] =
+          subkey_index.try_emplace(name, parsed.subkeys.size());
+      if (added) {
         parsed.subkeys.push_back(SettingsSubkey{name, {}});
-        current = static_cast<long>(parsed.subkeys.size() - 1);
+        value_index.emplace_back();
       }
+      current = static_cast<long>(at->second);
       continue;
     }
     std::string name;
@@ -238,17 +266,13 @@ ParsedSettings ParseSettingsFile(std::string_view text) {
       continue;
     }
     StoredValues& values = parsed.subkeys[static_cast<size_t>(current)].values;
-    bool replaced = false;
-    for (auto& [stored_name, stored] : values) {
-      if (stored_name == name) {
-        stored = std::move(value);
-        replaced = true;
-      }
-    }
-    if (replaced) {
-      parsed.damaged = true;
-    } else {
+    auto& index = value_index[static_cast<size_t>(current)];
+    const auto [at, added] = index.try_emplace(name, values.size());
+    if (added) {
       values.emplace_back(std::move(name), std::move(value));
+    } else {
+      values[at->second].second = std::move(value);
+      parsed.damaged = true;
     }
   }
   return parsed;

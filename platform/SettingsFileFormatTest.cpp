@@ -118,6 +118,9 @@ TEST(SettingsFileFormatTest, UnreadableLinesAreSkippedAndReported) {
       {"NUL byte", std::string("IDInterval = 1\0 2", 16)},
       {"binary junk", "\x01\x02\xff\xfe\x7f junk = 3"},
       {"escape at the end of the line", "Callsign = \"abc\\"},
+      {"bytes that are no text, as a bare value", "COM7 = \xc3\x28\xa0"},
+      {"bytes that are no text, as a bare name", "\xfe\xff\x80 = 1"},
+      {"a cut-off UTF-8 sequence", "Callsign = N0\xe2\x82"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,6 +132,45 @@ TEST(SettingsFileFormatTest, UnreadableLinesAreSkippedAndReported) {
     ASSERT_EQ(1u, parsed.subkeys.size());
     EXPECT_EQ(expected, parsed.subkeys[0].values);
   }
+}
+
+TEST(SettingsFileFormatTest, TextOutsideQuotesMayBeAnyUtf8) {
+  const ParsedSettings parsed = ParseSettingsFile(
+      "Ort = Z\xc3\xbcrich\n"
+      "Callsign = \"raw \xff\xfe bytes inside quotes\"\n");
+  EXPECT_FALSE(parsed.damaged);
+  const StoredValues expected = {
+      {"Ort", Text("Z\xc3\xbcrich")},
+      {"Callsign", Text("raw \xff\xfe bytes inside quotes")}};
+  EXPECT_EQ(expected, parsed.subkeys[0].values);
+}
+
+TEST(SettingsFileFormatTest, JunkAfterAHeaderNeverBecomesEntriesOfIt) {
+  // A file damaged by binary data: the bytes happen to hold "=" signs.
+  const ParsedSettings parsed = ParseSettingsFile(
+      "[Ports]\nCOM1 = \"/dev/ttyUSB0\"\n\x89PNG=\x1a\xfe\n"
+      "\xd0\xcf=\x11\xe0\xa1\n");
+  EXPECT_TRUE(parsed.damaged);
+  const std::vector<SettingsSubkey> expected = {
+      {"", {}}, {"Ports", {{"COM1", Text("/dev/ttyUSB0")}}}};
+  EXPECT_EQ(expected, parsed.subkeys);
+}
+
+TEST(SettingsFileFormatTest, ManyNamesAndSubkeysKeepTheirOrderAndLastValue) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) {
+    text += "[S" + std::to_string(i % 100) + "]\n";
+    text += "N" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  }
+  text += "[S7]\nN7 = \"again\"\n";
+  const ParsedSettings parsed = ParseSettingsFile(text);
+  EXPECT_TRUE(parsed.damaged);  // N7 given twice
+  ASSERT_EQ(101u, parsed.subkeys.size());
+  EXPECT_EQ("S7", parsed.subkeys[8].name);
+  ASSERT_EQ(200u, parsed.subkeys[8].values.size());
+  EXPECT_EQ((std::pair<std::string, StoredValue>{"N7", Text("again")}),
+            parsed.subkeys[8].values[0]);
+  EXPECT_EQ("N19907", parsed.subkeys[8].values.back().first);
 }
 
 TEST(SettingsFileFormatTest,

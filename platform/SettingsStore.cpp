@@ -139,10 +139,8 @@ Status SettingsStore::Save() const {
 
 Status SettingsStore::KeepBackup() const {
   // The backup keeps the damaged file whole, however long it grew.
-  Result<std::string> bytes =
-      ReadWholeFile(FilePath(), kMaxBackupBytes, "kSettingsCannotWrite");
-  if (!bytes.IsOk()) return bytes.Error();
-  return SaveFileAtomically(BackupPath(), *bytes, "kSettingsCannotWrite");
+  return KeepCopyOf(FilePath(), BackupPath(), kMaxBackupBytes,
+                    "kSettingsCannotWrite");
 }
 
 Status SettingsStore::Delete() const {

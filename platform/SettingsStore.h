@@ -49,7 +49,8 @@ class SettingsStore {
   static constexpr std::string_view kBackupSuffix = ".damaged";
   // A file longer than this is read only up to here (and counts as damaged).
   static constexpr size_t kMaxFileBytes = 1 << 20;
-  // The most of a damaged file that its backup keeps.
+  // The most of a damaged file that its backup keeps where the folder's
+  // file system has no hard links (elsewhere the backup keeps any size).
   static constexpr size_t kMaxBackupBytes = 64 << 20;
 
   // The folder of the key `path` (components separated by backslashes)
@@ -85,7 +86,8 @@ class SettingsStore {
   Status Save() const;
 
   // Keeps a copy of the key's file as it is now on disk beside it, as
-  // BackupPath() (replacing an older copy), written atomically, mode 0600.
+  // BackupPath() (replacing an older copy), whatever its size (see
+  // KeepCopyOf), mode 0600.
   // Failure: kSettingsCannotWrite (%1 the copy, %2 the system's text).
   Status KeepBackup() const;
 
