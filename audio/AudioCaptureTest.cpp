@@ -15,6 +15,8 @@
 #include "platform/ActivityLog.h"
 #include "platform/MessageIds.h"
 #include "platform/VirtualTimeLoop.h"
+#include "platform/testing/LogRecorder.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/wave/FileWaveIn.h"
 #include "platform/wave/NullWaveIn.h"
 
@@ -51,11 +53,6 @@ struct KeepingSink : AudioBlockSink {
   const VirtualTimeLoop& loop;
   std::vector<Block> blocks;
   std::function<void(int)> on_block;
-};
-
-struct KeptLog : LogView {
-  void AddEntry(const LogEntry& e) override { entries.push_back(e.message); }
-  std::vector<std::string> entries;
 };
 
 // Wraps a device and watches its buffers: how many the owner has not
@@ -95,9 +92,6 @@ class WatchedWaveIn final : public WaveInDevice {
 class AudioCaptureTest : public ::testing::Test {
  protected:
   AudioCaptureTest() {
-    char pattern[] = "/tmp/bw-capture.XXXXXX";
-    dir_ = mkdtemp(pattern);
-    log_.SetView(&kept_log_);
     loop_.SetHandler([this](const Message& m) {
       if (m.id == MM_WIM_DATA) {
         ++wim_data_;
@@ -108,10 +102,7 @@ class AudioCaptureTest : public ::testing::Test {
       messages_.push_back(m);
     });
   }
-  ~AudioCaptureTest() override {
-    captures_.clear();
-    std::filesystem::remove_all(dir_);
-  }
+  ~AudioCaptureTest() override { captures_.clear(); }
 
   // The capture of `source`, on the receiver file `file_` when set, else
   // on the null device.
@@ -145,7 +136,7 @@ class AudioCaptureTest : public ::testing::Test {
 
   std::string WriteReceiverFile(const char* name, int rate,
                                 const std::vector<int16_t>& s) {
-    file_ = dir_ + "/" + name;
+    file_ = dir_.File(name);
     EXPECT_TRUE(WriteWavFile(file_, rate, s).IsOk());
     return file_;
   }
@@ -158,10 +149,10 @@ class AudioCaptureTest : public ::testing::Test {
     return keys;
   }
 
-  std::string dir_;
+  TempFolder dir_{"capture"};
   VirtualTimeLoop loop_;
-  KeptLog kept_log_;
   ActivityLog log_{loop_};
+  LogRecorder kept_log_{log_};
   KeepingSink sink_{loop_};
   std::vector<Message> messages_;
   CaptureSettings settings_;
@@ -463,17 +454,17 @@ TEST_F(AudioCaptureTest, DeviceThatCannotOpenIsLoggedAndLeavesItClosed) {
   };
   for (const FailCase& c : kCases) {
     SCOPED_TRACE(c.what);
-    kept_log_.entries.clear();
+    kept_log_.Clear();
     sink_.blocks.clear();
     device_missing_ = c.device_missing;
     file_ = c.file;
     AudioCapture& capture = Capture(c.source);
     EXPECT_EQ(capture.Open(0, &c.format, 3000, settings_), c.code);
     EXPECT_FALSE(capture.IsOpen());
-    ASSERT_EQ(kept_log_.entries.size(), 1u);
-    EXPECT_EQ(kept_log_.entries[0], "Cannot start input audio monitor (" +
-                                        std::to_string(c.code) + " [" +
-                                        std::to_string(c.source) + "])");
+    ASSERT_EQ(kept_log_.Entries().size(), 1u);
+    EXPECT_EQ(kept_log_.Entries()[0].message,
+              "Cannot start input audio monitor (" + std::to_string(c.code) +
+                  " [" + std::to_string(c.source) + "])");
     EXPECT_FALSE(capture.LastError().IsOk());
     loop_.RunFor(500);
     EXPECT_TRUE(sink_.blocks.empty());

@@ -181,10 +181,10 @@ TEST_F(OutputMixerTest, DeviceFailureIsLoggedAndShutsTheMixerDown) {
   device_missing_ = true;
   EXPECT_EQ(mixer_.Open(3, kRate, 3), 0);
   EXPECT_FALSE(mixer_.IsRunning());
-  ASSERT_EQ(kept_log_.entries.size(), 1u);
-  EXPECT_EQ(kept_log_.entries[0].severity, Severity::kError);
+  ASSERT_EQ(kept_log_.Entries().size(), 1u);
+  EXPECT_EQ(kept_log_.Entries()[0].severity, Severity::kError);
   EXPECT_EQ(
-      kept_log_.entries[0].message,
+      kept_log_.Entries()[0].message,
       "Cannot start output audio mixer (There is no sound device number 3)");
   loop_.Settle();
   EXPECT_EQ(CountMessages(WM_CHANNEL_DONE, kMixerShutDown), 1);

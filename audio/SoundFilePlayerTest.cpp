@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "audio/ChannelCapture.h"
 #include "audio/SoundFilePlayer.h"

@@ -8,6 +8,7 @@
 
 #include "audio/WavRecorder.h"
 #include "audio/testing/MixerFixture.h"
+#include "platform/testing/TempFolder.h"
 
 namespace bw {
 
@@ -23,14 +24,9 @@ uint32_t U32(const std::vector<unsigned char>& b, size_t at) {
          static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-std::string TempPath(const char* name) {
-  return (std::filesystem::temp_directory_path() /
-          (std::string(name) + std::to_string(::getpid()) + ".wav"))
-      .string();
-}
-
 TEST(WavRecorderTest, LayoutHasAnEighteenByteFormatChunk) {
-  const std::string path = TempPath("bw-rec-layout");
+  TempFolder folder("recorder");
+  const std::string path = folder.File("layout.wav");
   WavRecorder rec;
   ASSERT_TRUE(rec.Start(path, 11025).IsOk());
   std::vector<int16_t> block(1102, -2);
@@ -53,7 +49,8 @@ TEST(WavRecorderTest, LayoutHasAnEighteenByteFormatChunk) {
 }
 
 TEST(WavRecorderTest, FreeSpaceBelowTenMebibytesRefuses) {
-  const std::string path = TempPath("bw-rec-space");
+  TempFolder folder("recorder");
+  const std::string path = folder.File("space.wav");
   std::remove(path.c_str());
   WavRecorder nine([](const std::string&) -> int64_t { return 9 << 20; });
   EXPECT_FALSE(nine.Start(path, 11025).IsOk());
@@ -72,8 +69,9 @@ TEST(WavRecorderTest, UncreatableFileFailsAndASecondStartClosesTheFirst) {
   WavRecorder rec;
   EXPECT_FALSE(rec.Start("/nonexistent-folder/x.wav", 11025).IsOk());
   EXPECT_FALSE(rec.IsRecording());
-  const std::string first = TempPath("bw-rec-first"),
-                    second = TempPath("bw-rec-second");
+  TempFolder folder("recorder");
+  const std::string first = folder.File("first.wav"),
+                    second = folder.File("second.wav");
   ASSERT_TRUE(rec.Start(first, 8000).IsOk());
   std::vector<int16_t> block(800, 1);
   rec.Append(block);
@@ -89,7 +87,8 @@ TEST(WavRecorderTest, UncreatableFileFailsAndASecondStartClosesTheFirst) {
 class MixerRecordingTest : public MixerFixture {};
 
 TEST_F(MixerRecordingTest, RecordsEveryBlockSentAndEndsWhenTheMixerCloses) {
-  const std::string path = TempPath("bw-rec-mixer");
+  TempFolder folder("recorder");
+  const std::string path = folder.File("mixer.wav");
   OpenMixer(3);
   ASSERT_TRUE(mixer_.StartRecording(path).IsOk());
   const auto audio = Constant(1234, kBlockSamples);

@@ -1,41 +1,30 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 
 #include "audio/CwGenerator.h"
 #include "audio/WavFile.h"
 #include "controller/StationApp.h"
 #include "platform/ActivityLog.h"
 #include "platform/VirtualTimeLoop.h"
+#include "platform/testing/LogRecorder.h"
+#include "platform/testing/TempFolder.h"
 
 namespace bw {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct KeptLog : LogView {
-  void AddEntry(const LogEntry& e) override { messages.push_back(e.message); }
-  std::vector<std::string> messages;
-};
-
 class StationAppTest : public ::testing::Test {
  protected:
   StationAppTest() {
-    dir_ = fs::temp_directory_path() /
-           ("bw-station-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    Environment env{{"HOME", dir_.string()},
-                    {"XDG_DATA_HOME", (dir_ / "data").string()},
-                    {"XDG_CONFIG_HOME", (dir_ / "config").string()}};
-    settings_ = std::make_unique<StationSettings>(Folders(env, dir_.string()));
+    Environment env{{"HOME", dir_.path()},
+                    {"XDG_DATA_HOME", dir_.File("data")},
+                    {"XDG_CONFIG_HOME", dir_.File("config")}};
+    settings_ = std::make_unique<StationSettings>(Folders(env, dir_.path()));
     settings_->SetDefaults();
     settings_->Callsign = "N0CALL";
-    log_.SetView(&kept_);
-    tx_path_ = (dir_ / "tx.wav").string();
+    tx_path_ = dir_.File("tx.wav");
   }
-  ~StationAppTest() override { fs::remove_all(dir_); }
 
   // Runs the station on the simulated radio for `ms` of virtual time and
   // returns what it transmitted.
@@ -61,10 +50,10 @@ class StationAppTest : public ::testing::Test {
     return wav->samples;
   }
 
-  fs::path dir_;
+  TempFolder dir_{"station"};
   VirtualTimeLoop loop_;
-  KeptLog kept_;
   ActivityLog log_{loop_};
+  LogRecorder kept_{log_};
   std::unique_ptr<StationSettings> settings_;
   std::string tx_path_;
   std::string rx_path_;  // the simulated receiver's recording ("" silence)
@@ -92,12 +81,12 @@ TEST_F(StationAppTest, IdentifiesInCwOnTheSimulatedRadioWhenNoCardOpens) {
   // Ten seconds of station time, give or take the blocks still queued.
   EXPECT_NEAR(sent.size() / 11025.0, 10.0, 0.35);
 
-  ASSERT_GE(kept_.messages.size(), 3u);
-  EXPECT_EQ(kept_.messages[0], "CW module configured");
+  ASSERT_GE(kept_.Messages().size(), 3u);
+  EXPECT_EQ(kept_.Messages()[0], "CW module configured");
   EXPECT_EQ(
-      kept_.messages[1],
+      kept_.Messages()[1],
       "Cannot start output audio mixer (There is no sound device number 5)");
-  EXPECT_NE(kept_.messages[2].find(tx_path_), std::string::npos);
+  EXPECT_NE(kept_.Messages()[2].find(tx_path_), std::string::npos);
 }
 
 TEST_F(StationAppTest, CwSettingsShapeWhatIsSent) {
@@ -124,11 +113,11 @@ TEST_F(StationAppTest, HearsTouchToneKeysOnTheSimulatedReceiver) {
     recording[5512 + i] = static_cast<int16_t>(
         8000 * (std::sin(2 * M_PI * 770 * t) + std::sin(2 * M_PI * 1336 * t)));
   }
-  rx_path_ = (dir_ / "rx.wav").string();
+  rx_path_ = dir_.File("rx.wav");
   ASSERT_TRUE(WriteWavFile(rx_path_, 11025, recording).IsOk());
   Transmit(3000);
   int heard = 0;
-  for (const std::string& m : kept_.messages)
+  for (const std::string& m : kept_.Messages())
     heard += m == "DTMF key heard on the receiver: 5";
   EXPECT_EQ(heard, 1);
 }

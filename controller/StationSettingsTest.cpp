@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "controller/StationSettings.h"
-#include "platform/SettingsScratchForTest.h"
 #include "platform/SettingsSecret.h"
 #include "platform/SettingsStore.h"
+#include "platform/testing/SettingsScratch.h"
 #include "resources/MessageTable.h"
 
 namespace bw {
@@ -267,6 +267,9 @@ TEST_F(StationSettingsTest, EveryStoredNameHasAFieldOfItsOwn) {
         is_text ? "\"text " + std::to_string(n) + "\"" : std::to_string(n);
     if (field.name == "SampleRate")
       token = "22050";  // the only other usable rates
+    // Usable and still distinct from every other field's number.
+    if (field.name == "Speed") token = "0";
+    if (field.name == "Pitch") token = "2999";
     text += std::string(field.name) + " = " + token + "\n";
     expected.emplace_back(field.name,
                           field.name == "WebPassword" ? "sealed" : token);
@@ -351,14 +354,14 @@ TEST_F(StationSettingsTest, WholeNumbersReadWhateverTheirStoredForm) {
 
 TEST_F(StationSettingsTest, TextsUpTo1023BytesAreRead) {
   const std::string longest(1023, 'a');
-  WriteFile("Callsign = \"" + longest + "\"\nVoiceIDFile = \"" +
+  WriteFile("APLogFolder = \"" + longest + "\"\nVoiceIDFile = \"" +
             std::string(1024, 'b') + "\"\n");
   std::vector<Status> warnings;
   StationSettings loaded(scratch_.MakeFolders());
   loaded.SetDefaults();
   loaded.VoiceIDFile = "/kept.wav";
   ASSERT_TRUE(loaded.LoadSettings(kPath, &warnings));
-  EXPECT_EQ(longest, loaded.Callsign);
+  EXPECT_EQ(longest, loaded.APLogFolder);
   EXPECT_EQ("/kept.wav", loaded.VoiceIDFile)
       << "a longer text keeps the old content";
   EXPECT_EQ((std::vector<std::string>{"kSettingsDamaged"}), Keys(warnings));
@@ -489,6 +492,20 @@ TEST_F(StationSettingsTest,
       {"CourtesyDuration = 60001", false},
       {"CourtesyDuration = 0", true},
       {"CourtesyDuration = 60000", true},
+      {"Speed = 4", false},
+      {"Speed = 5", true},
+      {"Speed = 60", true},
+      {"Speed = 99999", false},
+      {"Pitch = 99", false},
+      {"Pitch = 3000", true},
+      {"Pitch = 3001", false},
+      {"Pitch = -1000", false},
+      {"Pitch = 30000", false},  // above half of the default 11025 Hz
+      {"CourtesyPitch = 5512", true},
+      {"CourtesyPitch = 5513", false},
+      {"Callsign = \"W1AW/P\"", true},
+      {"Callsign = \"N0\xc3\x84L\"", false},         // CW cannot send it
+      {"Callsign = \"KKKKKKKKKKKKKKKKKKKKK\"", false},  // 21 characters
       {"DTMFTolerance = 10001", false},
       {"DTMFTolerance = 10000", true},
       {"DTMFTolerance = -200", true},
@@ -568,6 +585,53 @@ TEST_F(StationSettingsTest, FileDamagedAfterLoadingIsKeptBeforeSaving) {
   ASSERT_TRUE(settings_.SaveSettings(kPath));
   EXPECT_EQ("Callsign = \"W1AW\"\n\x01 edited while running\n",
             SettingsScratch::Read(scratch_.SettingsFile() + ".damaged"));
+}
+
+// Whatever a save writes, the next load reads back.
+TEST_F(StationSettingsTest, ATextTooLongToReadBackIsNotWrittenTheRestIs) {
+  settings_.VoiceIDFile = "/id.wav";
+  ASSERT_TRUE(settings_.SaveSettings(kPath));
+  settings_.VoiceIDFile = std::string(1024, 'v');
+  settings_.Signals["Courtesy Tone"] = std::string(260, 's');
+  settings_.TailTimer = 1234;
+  Status error;
+  EXPECT_FALSE(settings_.SaveSettings(kPath, &error));
+  EXPECT_EQ("kSettingsTextTooLong", error.Key());
+  EXPECT_EQ("VoiceIDFile", error.Insert(1));
+  std::vector<Status> warnings;
+  const StationSettings loaded = Loaded(&warnings);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ("/id.wav", loaded.VoiceIDFile);
+  EXPECT_EQ(1234, loaded.TailTimer);
+  EXPECT_EQ(settings_.Signals.at("Autopatch Ring"),
+            loaded.Signals.at("Autopatch Ring"));
+  EXPECT_NE(settings_.Signals.at("Courtesy Tone"),
+            loaded.Signals.at("Courtesy Tone"));
+}
+
+TEST_F(StationSettingsTest, ADiagnosticsReadOnlyLoadWritesNothing) {
+  WriteFile("Callsign = \"W1AW\"\n\x01 junk\n");
+  const std::string temporary = scratch_.SettingsFile() + ".tmp-Ab12Cd";
+  SettingsScratch::Write(temporary, "left by a killed save");
+  StationSettings loaded(scratch_.MakeFolders());
+  loaded.SetDefaults(StationSettings::Access::kReadOnly);
+  std::vector<Status> warnings;
+  ASSERT_TRUE(
+      loaded.LoadSettings(kPath, &warnings, StationSettings::Access::kReadOnly));
+  EXPECT_EQ("W1AW", loaded.Callsign);
+  EXPECT_EQ((std::vector<std::string>{"kSettingsDamagedReadOnly"}),
+            Keys(warnings));
+  EXPECT_FALSE(fs::exists(scratch_.SettingsFile() + ".damaged"));
+  EXPECT_TRUE(fs::exists(temporary));
+  EXPECT_FALSE(fs::exists(loaded.DataFolder));
+  EXPECT_EQ(scratch_.Data() + "/Quillmoor/Tarnhollow", loaded.DataFolder);
+
+  // The station's own load keeps the copy and clears what the save left.
+  warnings.clear();
+  Loaded(&warnings);
+  EXPECT_EQ((std::vector<std::string>{"kSettingsDamaged"}), Keys(warnings));
+  EXPECT_TRUE(fs::exists(scratch_.SettingsFile() + ".damaged"));
+  EXPECT_FALSE(fs::exists(temporary));
 }
 
 TEST_F(StationSettingsTest, SaveFailsWithoutWritingWhenTheKeyCannotBeCreated) {

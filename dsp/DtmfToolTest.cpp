@@ -14,6 +14,7 @@
 
 #include "dsp/DtmfTestTones.h"
 #include "dsp/DtmfTool.h"
+#include "platform/testing/TempFolder.h"
 
 namespace bw {
 
@@ -38,18 +39,11 @@ std::string ReadAll(std::FILE* f) {
 
 class DtmfToolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dtmf-tool-test-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Writes `samples` as a WAV file of `channels` interleaved channels.
   std::string WriteWav(const std::string& name, int rate,
                        const std::vector<int16_t>& samples, int channels = 1,
                        int subformat = SF_FORMAT_PCM_16) {
-    const std::string path = (dir_ / name).string();
+    const std::string path = dir_.File(name);
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
@@ -64,7 +58,7 @@ class DtmfToolTest : public ::testing::Test {
   }
 
   std::string WriteText(const std::string& name, const std::string& text) {
-    const std::string path = (dir_ / name).string();
+    const std::string path = dir_.File(name);
     std::ofstream(path) << text;
     return path;
   }
@@ -85,7 +79,7 @@ class DtmfToolTest : public ::testing::Test {
     return run;
   }
 
-  std::filesystem::path dir_;
+  TempFolder dir_{"dtmf-tool"};
 };
 
 TEST_F(DtmfToolTest, PrintsEachKeyWithTheTimeOfItsFrame) {
@@ -270,8 +264,8 @@ TEST_F(DtmfToolTest, FilesThatCannotBeDecodedFailWithAClearError) {
       {"cut after the RIFF header", WriteText("cut.wav", header_only),
        "Cannot read the sound file"},
       {"stereo", WriteWav("stereo.wav", 8000, stereo, 2), "has 2 channels"},
-      {"missing", (dir_ / "absent.wav").string(), "Cannot read the sound file"},
-      {"a folder", dir_.string(), "Cannot read the sound file"},
+      {"missing", dir_.File("absent.wav"), "Cannot read the sound file"},
+      {"a folder", dir_.path(), "Cannot read the sound file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

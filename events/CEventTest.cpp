@@ -2,7 +2,7 @@
 
 #include "events/CEvent.h"
 #include "events/EventArchive.h"
-#include "events/TimeZoneForTest.h"
+#include "platform/testing/TimeZoneOverride.h"
 
 namespace bw {
 
@@ -137,7 +137,7 @@ TEST(CEventTest, CopyToKeepsTheTargetsNextRun) {
 }
 
 TEST(CEventTest, DefaultsOfANewEvent) {
-  ScopedTimeZone tz("Europe/Berlin");
+  TimeZoneOverride tz("Europe/Berlin");
   const std::time_t now = Local(2024, 6, 12, 14, 25, 31);
   CEvent e = Distinct();
   e.ApplyDefaults(now);

@@ -3,7 +3,7 @@
 
 #include "events/EventArchive.h"
 #include "events/EventFile.h"
-#include "events/TempFolderForTest.h"
+#include "platform/testing/TempFolder.h"
 
 namespace bw {
 

@@ -3,9 +3,9 @@
 
 #include "events/EventFile.h"
 #include "events/EventList.h"
-#include "events/TempFolderForTest.h"
-#include "events/TimeZoneForTest.h"
 #include "platform/AtomicFile.h"
+#include "platform/testing/TempFolder.h"
+#include "platform/testing/TimeZoneOverride.h"
 
 namespace bw {
 
@@ -60,7 +60,7 @@ class EventListTest : public ::testing::Test {
               "kEventFileCannotOpen");
   }
 
-  ScopedTimeZone tz_{"America/New_York"};
+  TimeZoneOverride tz_{"America/New_York"};
   TempFolder folder_;
   std::time_t now_ = Local(2002, 3, 6, 9, 30, 20);
   EventList list_{

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "events/LocalCalendar.h"
-#include "events/TimeZoneForTest.h"
+#include "platform/testing/TimeZoneOverride.h"
 
 namespace bw {
 
@@ -63,7 +63,7 @@ TEST(LocalCalendarTest, MatchesMktimeWhereTheTimeIsUnique) {
        {"America/New_York", "Europe/Berlin", "Australia/Lord_Howe",
         "America/Sao_Paulo", "UTC", "Asia/Kolkata"}) {
     SCOPED_TRACE(zone);
-    ScopedTimeZone tz(zone);
+    TimeZoneOverride tz(zone);
     for (int day = 0; day < 366 * 10; day += 3) {
       const LocalDate date = AddDays({2010, 1, 1}, day);
       for (int hour = 0; hour < 24; ++hour) {
@@ -84,7 +84,7 @@ TEST(LocalCalendarTest, MatchesMktimeWhereTheTimeIsUnique) {
 }
 
 TEST(LocalCalendarTest, SpringForwardGapMovesForward) {
-  ScopedTimeZone tz("America/New_York");
+  TimeZoneOverride tz("America/New_York");
   // 2024-03-10 02:30 does not exist; mktime makes it 03:30 EDT.
   EXPECT_EQ(MakeLocalTime({2024, 3, 10}, {2, 30, 0}),
             Local(2024, 3, 10, 3, 30));
@@ -95,14 +95,14 @@ TEST(LocalCalendarTest, SpringForwardGapMovesForward) {
 
 TEST(LocalCalendarTest, RepeatedHourGivesTheOccurrenceAskedFor) {
   {
-    ScopedTimeZone tz("America/New_York");
+    TimeZoneOverride tz("America/New_York");
     const std::time_t first = Local(2024, 11, 3, 0, 30) + 3600;  // 01:30 EDT
     EXPECT_EQ(MakeLocalTime({2024, 11, 3}, {1, 30, 0}), first);
     EXPECT_EQ(MakeLocalTime({2024, 11, 3}, {1, 30, 0}, RepeatedHour::kLater),
               first + 3600);
   }
   {
-    ScopedTimeZone tz("Europe/Berlin");
+    TimeZoneOverride tz("Europe/Berlin");
     const std::time_t first = Local(2024, 10, 27, 1, 30) + 3600;  // 02:30 CEST
     EXPECT_EQ(MakeLocalTime({2024, 10, 27}, {2, 30, 0}), first);
     EXPECT_EQ(MakeLocalTime({2024, 10, 27}, {2, 30, 0}, RepeatedHour::kLater),
@@ -111,14 +111,14 @@ TEST(LocalCalendarTest, RepeatedHourGivesTheOccurrenceAskedFor) {
 }
 
 TEST(LocalCalendarTest, DayStartIsLocalMidnightOnShortAndLongDays) {
-  ScopedTimeZone tz("America/New_York");
+  TimeZoneOverride tz("America/New_York");
   EXPECT_EQ(DayStart(Local(2024, 3, 10, 23, 30)), Local(2024, 3, 10));
   EXPECT_EQ(DayStart(Local(2024, 11, 3, 23, 30)), Local(2024, 11, 3));
   EXPECT_EQ(SecondsIntoDay(Local(2024, 3, 10, 23, 30)), 23 * 3600 + 30 * 60);
 }
 
 TEST(LocalCalendarTest, TruncateSecondsStaysInTheRepeatedHour) {
-  ScopedTimeZone tz("America/New_York");
+  TimeZoneOverride tz("America/New_York");
   const std::time_t second_occurrence =
       Local(2024, 11, 3, 0, 30) + 2 * 3600 + 45;
   EXPECT_EQ(TruncateSeconds(second_occurrence), second_occurrence - 45);

@@ -10,7 +10,7 @@
 #include "events/LocalCalendar.h"
 #include "events/Recurrence.h"
 #include "events/RunTimeText.h"
-#include "events/TimeZoneForTest.h"
+#include "platform/testing/TimeZoneOverride.h"
 
 namespace bw {
 
@@ -32,7 +32,7 @@ const Zone kZones[] = {
 
 class Issue7Test : public ::testing::TestWithParam<Zone> {
  protected:
-  ScopedTimeZone tz_{GetParam().tz};
+  TimeZoneOverride tz_{GetParam().tz};
   const Zone& zone_ = GetParam();
 
   // A time the clock shows once on `date` + `days`.

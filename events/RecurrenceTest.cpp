@@ -6,7 +6,7 @@
 #include "events/CEvent.h"
 #include "events/LocalCalendar.h"
 #include "events/Recurrence.h"
-#include "events/TimeZoneForTest.h"
+#include "platform/testing/TimeZoneOverride.h"
 
 namespace bw {
 
@@ -268,7 +268,7 @@ const Case kCases[] = {
 
 class RecurrenceTest : public ::testing::TestWithParam<const char*> {
  protected:
-  ScopedTimeZone tz_{GetParam()};
+  TimeZoneOverride tz_{GetParam()};
 };
 
 TEST_P(RecurrenceTest, NextRunFollowsTheSchedule) {

@@ -2,15 +2,15 @@
 
 #include "events/CEvent.h"
 #include "events/RunTimeText.h"
-#include "events/TimeZoneForTest.h"
 #include "platform/TimeFormat.h"
+#include "platform/testing/TimeZoneOverride.h"
 
 namespace bw {
 
 namespace {
 
 TEST(RunTimeTextTest, TimeFormatsFollowThe24HourSetting) {
-  ScopedTimeZone tz("Europe/Berlin");
+  TimeZoneOverride tz("Europe/Berlin");
   EXPECT_EQ(TimeOfDayFormat(true), "%H:%M");
   EXPECT_EQ(TimeOfDayFormat(false), "%#I:%M %p");
   const struct {
@@ -36,7 +36,7 @@ TEST(RunTimeTextTest, TimeFormatsFollowThe24HourSetting) {
 }
 
 TEST(RunTimeTextTest, RelativeWordsForNearbyDays) {
-  ScopedTimeZone tz("America/New_York");
+  TimeZoneOverride tz("America/New_York");
   const std::time_t now = Local(2002, 3, 6, 0, 30);
   EXPECT_EQ(FormatRunTime(Local(2002, 3, 6, 14, 30), now, true), "14:30 Today");
   EXPECT_EQ(FormatRunTime(Local(2002, 3, 7, 8, 0), now, false),
@@ -51,7 +51,7 @@ TEST(RunTimeTextTest, RelativeWordsForNearbyDays) {
 }
 
 TEST(RunTimeTextTest, NeverAndExpired) {
-  ScopedTimeZone tz("UTC");
+  TimeZoneOverride tz("UTC");
   CEvent e;
   e.NextRun = 0;
   EXPECT_EQ(e.GetLastRunText(1000, false), "Never");

@@ -4,7 +4,7 @@
 
 #include "events/CEvent.h"
 #include "events/ScheduleText.h"
-#include "events/TimeZoneForTest.h"
+#include "platform/testing/TimeZoneOverride.h"
 
 namespace bw {
 
@@ -139,7 +139,7 @@ const Case kCases[] = {
 };
 
 TEST(ScheduleTextTest, DescribesEverySchedule) {
-  ScopedTimeZone tz("America/New_York");
+  TimeZoneOverride tz("America/New_York");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.expected);
     CEvent e = Base();

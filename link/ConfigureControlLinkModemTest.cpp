@@ -6,11 +6,11 @@
 
 #include "link/ConfigureControlLinkModem.h"
 #include "link/testing/PostedMessages.h"
-#include "link/testing/RecordingLog.h"
 #include "link/testing/ScriptedModem.h"
 #include "platform/MessageIds.h"
 #include "platform/serial/TtyPort.h"
 #include "platform/serial/testing/PtyPair.h"
+#include "platform/testing/LogRecorder.h"
 
 namespace bw {
 
@@ -28,13 +28,14 @@ class ConfigureControlLinkModemTest : public ::testing::Test {
   }
   bool Configure() {
     return ConfigureControlLinkModem(settings_, *modem_, posted_.Loop(),
-                                     log_.Log());
+                                     activity_);
   }
 
   PtyPair pty_;
   std::unique_ptr<ScriptedModem> peer_;
   PostedMessages posted_;
-  RecordingLog log_{posted_.Loop()};
+  ActivityLog activity_{posted_.Loop()};
+  LogRecorder log_{activity_};
   LinkSettings settings_;
   std::unique_ptr<ControlModem> modem_ =
       std::make_unique<ControlModem>(ControlModem::TimeLimits{100, 100, 100});

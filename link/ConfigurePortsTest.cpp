@@ -6,8 +6,8 @@
 #include "link/ConfigurePorts.h"
 #include "link/testing/FakeModemLines.h"
 #include "link/testing/PostedMessages.h"
-#include "link/testing/RecordingLog.h"
 #include "platform/MessageIds.h"
+#include "platform/testing/LogRecorder.h"
 #include "resources/MessageTable.h"
 
 namespace bw {
@@ -39,11 +39,12 @@ const char kRxBox[] =
 class ConfigurePortsTest : public ::testing::Test {
  protected:
   void Configure() {
-    ConfigurePorts(settings_, tx_, rx_, posted_.Loop(), log_.Log(), messages_);
+    ConfigurePorts(settings_, tx_, rx_, posted_.Loop(), activity_, messages_);
   }
 
   PostedMessages posted_;  // outlives the ports' monitors
-  RecordingLog log_{posted_.Loop()};
+  ActivityLog activity_{posted_.Loop()};
+  LogRecorder log_{activity_};
   FakeLineState tx_lines_, rx_lines_;
   ControlLinePort tx_{tx_lines_.Opener()};
   ControlLinePort rx_{rx_lines_.Opener()};

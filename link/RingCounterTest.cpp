@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "link/RingCounter.h"
-#include "link/testing/RecordingLog.h"
 #include "platform/MessageIds.h"
 #include "platform/VirtualTimeLoop.h"
+#include "platform/testing/LogRecorder.h"
 
 namespace bw {
 
@@ -21,7 +21,7 @@ class RingCounterTest : public ::testing::Test {
   void Run(int modem_rings, const std::vector<uint64_t>& ring_times_ms) {
     loop_.SetHandler([&](const Message& m) {
       if (m.id != WM_LINK_RING) return;
-      if (counter_.OnLinkRing(loop_.Tick(), modem_rings, log_.Log())) {
+      if (counter_.OnLinkRing(loop_.Tick(), modem_rings, activity_)) {
         toggles_.push_back(loop_.Elapsed());
       }
       counts_.push_back(counter_.RingCount());
@@ -36,7 +36,8 @@ class RingCounterTest : public ::testing::Test {
   }
 
   VirtualTimeLoop loop_;
-  RecordingLog log_{loop_};
+  ActivityLog activity_{loop_};
+  LogRecorder log_{activity_};
   RingCounter counter_;
   std::vector<int> counts_;        // the count after each ring
   std::vector<uint64_t> toggles_;  // when the transmitter was toggled

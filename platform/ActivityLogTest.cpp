@@ -6,64 +6,45 @@
 #include "platform/ActivityLog.h"
 #include "platform/TimeFormat.h"
 #include "platform/VirtualTimeLoop.h"
+#include "platform/testing/LogRecorder.h"
+#include "platform/testing/TimeZoneOverride.h"
 
 namespace bw {
 
 namespace {
 
-struct RecordingView : LogView {
-  void AddEntry(const LogEntry& entry) override { shown.push_back(entry); }
-  std::vector<LogEntry> shown;
-};
-
 class ActivityLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    saved_tz_ = tz ? tz : "";
-    had_tz_ = tz != nullptr;
-    setenv("TZ", "UTC0", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (had_tz_)
-      setenv("TZ", saved_tz_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  std::string saved_tz_;
-  bool had_tz_ = false;
+  TimeZoneOverride utc_{"UTC0"};
 };
 
 TEST_F(ActivityLogTest, EntriesBeforeAViewExistAreDropped) {
   VirtualTimeLoop loop;
   ActivityLog log(loop);
   log.LogInfo("kCwModuleConfigured");
-  RecordingView view;
-  log.SetView(&view);
+  LogRecorder view(log);
   log.LogInfo("kApplicationStarted");
-  ASSERT_EQ(view.shown.size(), 1u);
-  EXPECT_EQ(view.shown[0].message, "Application started");
-  EXPECT_EQ(view.shown[0].id, 1u);
+  ASSERT_EQ(view.Entries().size(), 1u);
+  EXPECT_EQ(view.Entries()[0].message, "Application started");
+  EXPECT_EQ(view.Entries()[0].id, 1u);
 }
 
 TEST_F(ActivityLogTest, SeveritiesInsertsAndTheEntryTime) {
   // 2002-12-07 15:05:00 UTC, and a morning time for the leading zeros.
   VirtualTimeLoop loop(1039273500);
   ActivityLog log(loop);
-  RecordingView view;
-  log.SetView(&view);
+  LogRecorder view(log);
   log.LogError("kCannotStartOutputMixer", "busy");
   log.LogWarning("kCannotStartInputMonitor");  // "%1" with no insert
   log.Log(Severity::kError, Status::Failure("kCannotStartOutputMixer", "x"));
-  ASSERT_EQ(view.shown.size(), 3u);
-  EXPECT_EQ(view.shown[0].severity, Severity::kError);
-  EXPECT_EQ(view.shown[0].message, "Cannot start output audio mixer (busy)");
-  EXPECT_EQ(view.shown[0].time_text, "3:05 PM 12/7/02");
-  EXPECT_EQ(view.shown[1].severity, Severity::kWarning);
-  EXPECT_EQ(view.shown[1].message, "Cannot start input audio monitor ()");
-  EXPECT_EQ(view.shown[2].message, "Cannot start output audio mixer (x)");
+  ASSERT_EQ(view.Entries().size(), 3u);
+  EXPECT_EQ(view.Entries()[0].severity, Severity::kError);
+  EXPECT_EQ(view.Entries()[0].message,
+            "Cannot start output audio mixer (busy)");
+  EXPECT_EQ(view.Entries()[0].time_text, "3:05 PM 12/7/02");
+  EXPECT_EQ(view.Entries()[1].severity, Severity::kWarning);
+  EXPECT_EQ(view.Entries()[1].message, "Cannot start input audio monitor ()");
+  EXPECT_EQ(view.Entries()[2].message, "Cannot start output audio mixer (x)");
   EXPECT_EQ(FormatLocalTime(ActivityLog::kTimeFormat, 1041404520),
             "7:02 AM 1/1/03");
 }
@@ -71,8 +52,7 @@ TEST_F(ActivityLogTest, SeveritiesInsertsAndTheEntryTime) {
 TEST_F(ActivityLogTest, EntriesSinceGivesTheNewerOnes) {
   VirtualTimeLoop loop;
   ActivityLog log(loop);
-  RecordingView view;
-  log.SetView(&view);
+  LogRecorder view(log);
   for (const char* text : {"a", "b", "c"})
     log.AddEntry(Severity::kInformation, text);
   const auto since = log.EntriesSince(1);

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/Folders.h"
-#include "platform/SettingsScratchForTest.h"
+#include "platform/testing/SettingsScratch.h"
 
 namespace bw {
 

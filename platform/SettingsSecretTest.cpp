@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/SettingsScratchForTest.h"
 #include "platform/SettingsSecret.h"
+#include "platform/testing/SettingsScratch.h"
 
 namespace bw {
 

@@ -4,8 +4,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "platform/SettingsScratchForTest.h"
 #include "platform/SettingsStore.h"
+#include "platform/testing/SettingsScratch.h"
 
 namespace bw {
 

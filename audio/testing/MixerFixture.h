@@ -13,6 +13,7 @@
 #include "platform/ActivityLog.h"
 #include "platform/MessageIds.h"
 #include "platform/VirtualTimeLoop.h"
+#include "platform/testing/LogRecorder.h"
 #include "platform/wave/PacedWaveOut.h"
 
 namespace bw {
@@ -47,11 +48,6 @@ class KeepingWaveOut final : public PacedWaveOut {
   uint32_t force_rate_;
 };
 
-struct KeptLog : LogView {
-  void AddEntry(const LogEntry& e) override { entries.push_back(e); }
-  std::vector<LogEntry> entries;
-};
-
 class MixerFixture : public ::testing::Test {
  protected:
   static constexpr int kRate = 11025;
@@ -59,7 +55,6 @@ class MixerFixture : public ::testing::Test {
   static constexpr int kBlockSamples = kBlock / 2;
 
   MixerFixture() {
-    log_.SetView(&kept_log_);
     loop_.SetHandler([this](const Message& m) {
       if (m.id == MM_WOM_DONE) {
         if (m.lparam / 65536 == mixer_.MixerId()) mixer_.OnBufferDone(m.lparam);
@@ -96,8 +91,8 @@ class MixerFixture : public ::testing::Test {
   }
 
   VirtualTimeLoop loop_;
-  KeptLog kept_log_;
   ActivityLog log_{loop_};
+  LogRecorder kept_log_{log_};
   std::vector<Message> messages_;  // before the mixer: it posts while dying
   std::vector<std::byte> played_;
   uint32_t force_rate_ = 0;  // set before OpenMixer

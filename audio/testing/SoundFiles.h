@@ -4,36 +4,30 @@
 #pragma once
 
 #include <sndfile.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/testing/TempFolder.h"
+
 namespace bw {
 
-// A path in the temporary folder, unique in this process, removed when
+// A path in a temporary folder of its own, removed with the folder when
 // the object goes. `name` ends with the extension the test needs.
 class TempPath {
  public:
-  explicit TempPath(const std::string& name) {
-    static std::atomic<int> serial{0};
-    path_ = (std::filesystem::temp_directory_path() /
-             ("bw-players-" + std::to_string(::getpid()) + "-" +
-              std::to_string(serial++) + "-" + name))
-                .string();
-  }
-  ~TempPath() { std::filesystem::remove_all(path_); }
+  explicit TempPath(const std::string& name)
+      : folder_("players"), path_(folder_.File(name)) {}
   TempPath(const TempPath&) = delete;
   TempPath& operator=(const TempPath&) = delete;
   const std::string& str() const { return path_; }
   operator const std::string&() const { return path_; }
 
  private:
+  TempFolder folder_;
   std::string path_;
 };
 

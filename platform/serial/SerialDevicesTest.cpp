@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/serial/SerialDevices.h"
+#include "platform/testing/TempFolder.h"
 
 namespace bw {
 
@@ -16,17 +17,12 @@ namespace {
 class SerialDevicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (fs::temp_directory_path() / "bw-serial-XXXXXX").string();
-    ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
-    root_ = pattern;
     fs::create_directories(dev() + "/serial/by-id");
     fs::create_directories(sys());
   }
-  void TearDown() override { fs::remove_all(root_); }
 
-  std::string dev() const { return (root_ / "dev").string(); }
-  std::string sys() const { return (root_ / "sys").string(); }
+  std::string dev() const { return root_.File("dev"); }
+  std::string sys() const { return root_.File("sys"); }
   void Node(const std::string& name) { std::ofstream(dev() + "/" + name); }
   void SysValue(const std::string& name, const std::string& file,
                 const std::string& value) {
@@ -40,7 +36,7 @@ class SerialDevicesTest : public ::testing::Test {
     return paths;
   }
 
-  fs::path root_;
+  TempFolder root_{"serial"};
 };
 
 TEST_F(SerialDevicesTest, ListsTheSerialKindsInNumberOrderAndOnlyRealUarts) {

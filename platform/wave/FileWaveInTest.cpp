@@ -8,6 +8,7 @@
 
 #include "platform/MessageIds.h"
 #include "platform/VirtualTimeLoop.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/wave/FileWaveIn.h"
 
 namespace bw {
@@ -54,8 +55,6 @@ struct Returned {
 class FileWaveInTest : public ::testing::Test {
  protected:
   FileWaveInTest() {
-    char pattern[] = "/tmp/bw-filewavein.XXXXXX";
-    dir_ = mkdtemp(pattern);
     loop_.SetHandler([this](const Message& m) {
       if (m.id != MM_WIM_DATA || !device_) return;
       Returned r{loop_.Elapsed(), {}};
@@ -64,12 +63,9 @@ class FileWaveInTest : public ::testing::Test {
       returned_.push_back(std::move(r));
     });
   }
-  ~FileWaveInTest() override {
-    device_.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  ~FileWaveInTest() override { device_.reset(); }
 
-  std::string Path(const char* name) const { return dir_ + "/" + name; }
+  std::string Path(const char* name) const { return dir_.File(name); }
 
   // Opens `path` for 16-bit mono at `rate` and queues `buffers` buffers of
   // `bytes` with user values 1, 2, ...
@@ -86,7 +82,7 @@ class FileWaveInTest : public ::testing::Test {
     return s;
   }
 
-  std::string dir_;
+  TempFolder dir_{"filewavein"};
   VirtualTimeLoop loop_;
   std::unique_ptr<FileWaveIn> device_;
   std::vector<Returned> returned_;
