@@ -18,6 +18,7 @@
 
 #include "app/TerminalView.h"
 #include "app/tool/ToolArgs.h"
+#include "controller/Callsign.h"
 #include "controller/StationApp.h"
 #include "platform/ActivityLog.h"
 #include "platform/QtMessageLoop.h"
@@ -36,21 +37,6 @@ constexpr char kUsage[] =
     "usage: tarnhollow [--headless] [--callsign CALL] [--simulate] [--tx-file "
     "PATH]\n"
     "                  [--rx-file PATH] [--run-seconds N]\n";
-
-// Callsigns are sent in CW and shown in upper case; anything but letters,
-// digits and "/" makes it unusable ("" back).
-std::string NormalizeCallsign(const std::string& text) {
-  std::string call;
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) || c == '/') {
-      call += static_cast<char>(std::toupper(u));
-    } else if (!std::isspace(u)) {
-      return {};
-    }
-  }
-  return call;
-}
 
 void LogAll(ActivityLog& log, const std::vector<Status>& warnings) {
   for (const Status& w : warnings) log.Log(Severity::kWarning, w);
@@ -104,8 +90,9 @@ int main(int argc, char** argv) {
     const std::string call = NormalizeCallsign(args.Text("callsign"));
     if (call.empty()) {
       std::fprintf(stderr,
-                   "tarnhollow: --callsign needs a callsign of letters, digits "
-                   "and '/'\n");
+                   "tarnhollow: --callsign needs a callsign of at most %zu "
+                   "letters, digits and '/'\n",
+                   kMaxCallsignLength);
       return 2;
     }
     if (call != settings.Callsign) {
@@ -128,7 +115,7 @@ int main(int argc, char** argv) {
         "tarnhollow: no callsign is stored yet. Give the station's callsign "
         "once with\n"
         "  tarnhollow --headless --callsign N0CALL\n"
-        "(or: make run ARGS=\"--headless --callsign N0CALL\"); it is kept in "
+        "(or: ./bw run --headless --callsign N0CALL); it is kept in "
         "the settings.\n",
         stderr);
     return 2;

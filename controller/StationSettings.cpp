@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "controller/Callsign.h"
+#include "platform/AtomicFile.h"
 #include "platform/SettingsSecret.h"
 #include "platform/SettingsStore.h"
 
@@ -150,9 +152,11 @@ constexpr WholeRule kWholeRules[] = {
     // fewer than 3 to 3 itself.
     {&StationSettings::MixerBuffers, "MixerBuffers",
      [](int32_t v) { return v >= 1 && v <= 100; }},
-    // A negative speed gives CW elements of negative length; 0 keeps the
-    // generator's own speed.
-    {&StationSettings::Speed, "Speed", [](int32_t v) { return v >= 0; }},
+    // 0 keeps the generator's own speed; an identification must stay one a
+    // listener can copy (a negative speed gave elements of negative length,
+    // 99999 a click).
+    {&StationSettings::Speed, "Speed",
+     [](int32_t v) { return v == 0 || (v >= 5 && v <= 60); }},
     // The tone's samples per cycle are the rate divided by the pitch.
     {&StationSettings::CourtesyPitch, "CourtesyPitch",
      [](int32_t v) { return v != 0; }},
@@ -163,6 +167,10 @@ constexpr WholeRule kWholeRules[] = {
 
 // Past 100 % the DTMF decoder's search windows reach outside its spectrum.
 constexpr float kMaxDtmfTolerance = 100.0f;
+
+// The pitches an identification in CW is heard as CW at.
+constexpr int32_t kMinCwPitch = 100;
+constexpr int32_t kMaxCwPitch = 3000;
 
 void Warn(std::vector<Status>* warnings, Status status) {
   if (warnings) warnings->push_back(std::move(status));
@@ -182,10 +190,20 @@ bool ReadMap(const SettingsStore& store, std::string_view subkey,
   return true;
 }
 
-void WriteMap(SettingsStore& store, std::string_view subkey,
-              const std::map<std::string, std::string>& map) {
+// Writes `map` into `subkey`, except entries that ReadMap would refuse:
+// their stored form stays, and the first such name goes to `too_long`.
+void WriteMap(SettingsStore& store, std::string_view subkey, size_t data_buffer,
+              const std::map<std::string, std::string>& map,
+              std::string& too_long) {
   store.CreateSubkey(subkey);
-  for (const auto& [name, data] : map) store.SetText(subkey, name, data);
+  for (const auto& [name, data] : map) {
+    if (name.size() + 1 > StationSettings::kMapNameBuffer ||
+        data.size() + 1 > data_buffer) {
+      if (too_long.empty()) too_long = std::string(subkey) + "\\" + name;
+      continue;
+    }
+    store.SetText(subkey, name, data);
+  }
 }
 
 std::string FloatText(float value) {
@@ -222,7 +240,7 @@ float StationSettings::DecodeHundredths(int32_t stored) {
 StationSettings::StationSettings(Folders folders)
     : folders_(std::move(folders)) {}
 
-void StationSettings::SetDefaults() {
+void StationSettings::SetDefaults(Access access) {
   const bool changed = SettingsChanged;
   *this = StationSettings(folders_);
   SettingsChanged = changed;
@@ -237,7 +255,8 @@ void StationSettings::SetDefaults() {
   for (const DefaultSignal& signal : kSignals) {
     Signals[signal.name] = *signal.file ? sounds + signal.file : "";
   }
-  DataFolder = folders_.EnsureDataFolder();
+  DataFolder = access == Access::kStation ? folders_.EnsureDataFolder()
+                                          : folders_.DataFolder();
   APLogFolder = DataFolder;
   SoundFilesFolder = folders_.DocumentsFolder();
 }
@@ -276,11 +295,36 @@ void StationSettings::FallBackFromUnusable(std::vector<Status>* warnings) {
                                    FloatText(DTMFTolerance)));
     DTMFTolerance = defaults.DTMFTolerance;
   }
+  // Tones at or above half the sample rate come out aliased at another
+  // pitch; the identification's pitch must also be one people hear as CW.
+  // SampleRate is usable by now.
+  const auto below_half_rate = [this](int32_t pitch) {
+    return pitch != 0 && 2 * std::abs(static_cast<int64_t>(pitch)) < SampleRate;
+  };
+  if (!below_half_rate(Pitch) || Pitch < kMinCwPitch || Pitch > kMaxCwPitch) {
+    Warn(warnings,
+         Status::Failure("kSettingsUnusable", "Pitch", std::to_string(Pitch)));
+    Pitch = defaults.Pitch;
+  }
+  if (!below_half_rate(CourtesyPitch)) {
+    Warn(warnings, Status::Failure("kSettingsUnusable", "CourtesyPitch",
+                                   std::to_string(CourtesyPitch)));
+    CourtesyPitch = defaults.CourtesyPitch;
+  }
+  // The identification sends the callsign; one CW cannot send is silent.
+  if (!Callsign.empty() && NormalizeCallsign(Callsign).empty()) {
+    Warn(warnings, Status::Failure("kSettingsUnusable", "Callsign", Callsign));
+    Callsign.clear();
+  }
 }
 
 bool StationSettings::LoadSettings(std::string_view path,
-                                   std::vector<Status>* warnings) {
+                                   std::vector<Status>* warnings,
+                                   Access access) {
   SettingsStore store(SettingsStore::KeyFolder(folders_.ConfigFolder(), path));
+  if (access == Access::kStation && !store.Folder().empty()) {
+    RemoveStaleTemporaries(store.FilePath());
+  }
   Status opened = store.Load();
   if (!opened.IsOk()) {
     if (opened.Key() != "kSettingsNotFound") Warn(warnings, std::move(opened));
@@ -319,7 +363,10 @@ bool StationSettings::LoadSettings(std::string_view path,
       !ReadMap(store, kSignalsSubkey, kSignalsDataBuffer, Signals) || damaged;
   damaged = !ReadMap(store, kPortsSubkey, kPortsDataBuffer, Ports) || damaged;
   FallBackFromUnusable(warnings);
-  if (damaged) {
+  if (damaged && access == Access::kReadOnly) {
+    Warn(warnings,
+         Status::Failure("kSettingsDamagedReadOnly", store.FilePath()));
+  } else if (damaged) {
     Status kept = store.KeepBackup();
     Warn(warnings, kept.IsOk()
                        ? Status::Failure("kSettingsDamaged", store.FilePath(),
@@ -350,6 +397,7 @@ bool StationSettings::SaveSettings(std::string_view path, Status* error) const {
   Status created = CreateFolderPath(folder);
   if (!created.IsOk()) return fail(std::move(created));
 
+  std::string too_long;  // the first text the next load would refuse
   for (const Field& field : kFields) {
     if (auto member = std::get_if<int32_t StationSettings::*>(&field.member)) {
       store.SetDword("", field.name, static_cast<uint32_t>(this->**member));
@@ -358,10 +406,14 @@ bool StationSettings::SaveSettings(std::string_view path, Status* error) const {
       store.SetDword(
           "", field.name,
           static_cast<uint32_t>(EncodeHundredths(this->**hundredths)));
+    } else if (const std::string& text =
+                   this->*std::get<std::string StationSettings::*>(
+                              field.member);
+               text.size() + 1 > kTextBuffer) {
+      // LoadSettings would refuse it: what is stored stays.
+      if (too_long.empty()) too_long = field.name;
     } else if (field.name != kPasswordName || WebPassword.empty()) {
-      store.SetText(
-          "", field.name,
-          this->*std::get<std::string StationSettings::*>(field.member));
+      store.SetText("", field.name, text);
     } else {
       const SettingsSecret secret(folder + "/" +
                                   std::string(SettingsSecret::kKeyFileName));
@@ -370,11 +422,13 @@ bool StationSettings::SaveSettings(std::string_view path, Status* error) const {
       store.SetProtected("", field.name, std::move(*sealed));
     }
   }
-  WriteMap(store, kDtmfSubkey, DTMF);
-  WriteMap(store, kSignalsSubkey, Signals);
-  WriteMap(store, kPortsSubkey, Ports);
+  WriteMap(store, kDtmfSubkey, kDtmfDataBuffer, DTMF, too_long);
+  WriteMap(store, kSignalsSubkey, kSignalsDataBuffer, Signals, too_long);
+  WriteMap(store, kPortsSubkey, kPortsDataBuffer, Ports, too_long);
   Status saved = store.Save();
   if (!saved.IsOk()) return fail(std::move(saved));
+  if (!too_long.empty())
+    return fail(Status::Failure("kSettingsTextTooLong", too_long));
   return true;
 }
 

@@ -60,6 +60,11 @@ class StationSettings {
   // Every stored value, in the order it is written.
   static std::span<const Field> Fields();
 
+  // How the record treats the files around it: the station keeps a copy of
+  // a damaged settings file, creates its data folder and removes what
+  // killed saves left behind; a diagnostic only reads (kReadOnly).
+  enum class Access { kStation, kReadOnly };
+
   // `folders` decide the data, documents, config and program folders.
   explicit StationSettings(Folders folders = Folders::ForProcess());
 
@@ -67,8 +72,9 @@ class StationSettings {
   // defaults (the signal files in the program folder's "Sounds" folder),
   // Ports empty; the data folder decided (and created, see Folders);
   // APLogFolder = the data folder, SoundFilesFolder = the documents folder.
-  // SettingsChanged is left as it is.
-  void SetDefaults();
+  // SettingsChanged is left as it is. With kReadOnly the data folder is
+  // only named, not created.
+  void SetDefaults(Access access = Access::kStation);
 
   // Reads the key `path`. When it cannot be opened (no settings stored, or
   // an unreadable file) returns false and changes nothing. Otherwise reads
@@ -85,21 +91,32 @@ class StationSettings {
   // - kSettingsUnusable (%1 the name, %2 the stored value) for each value
   //   the engine cannot run with, which takes its default instead:
   //   SampleRate other than 8000, 11025 or 22050; MixerBuffers outside
-  //   1..100; Speed below 0; CourtesyPitch 0; CourtesyDuration outside
-  //   0..60000 ms; DTMFTolerance above 100 %;
+  //   1..100; Speed other than 0 or 5..60 wpm; CourtesyPitch 0;
+  //   CourtesyDuration outside 0..60000 ms; DTMFTolerance above 100 %;
+  //   Pitch outside 100..3000 Hz, and either pitch at or above half the
+  //   SampleRate (it would sound aliased); a Callsign that CW cannot send
+  //   or longer than kMaxCallsignLength (it then reads as none);
   // - the sealed WebPassword that cannot be opened (kSecretKeyMissing,
   //   kSecretKeyWrong, ...): it then reads as empty;
   // - kSettingsCannotRead when the file is there but cannot be read.
   // A WebPassword found in clear text sets SettingsChanged, so that the
   // end of the run seals it.
+  //
+  // The station's load (kStation) also removes the temporary files that
+  // saves killed before their rename left beside the file. A load with
+  // kReadOnly writes nothing: a damaged file gives kSettingsDamagedReadOnly
+  // (%1 the file) instead, and no copy is made.
   bool LoadSettings(std::string_view path,
-                    std::vector<Status>* warnings = nullptr);
+                    std::vector<Status>* warnings = nullptr,
+                    Access access = Access::kStation);
 
   // Writes every value of the table, then each map into its subkey, keeping
   // what the key holds besides (values of other names stay in place).
   // Returns false, writing nothing, when the key cannot be created or the
   // file cannot be written; `error` then says why. The file is replaced
-  // atomically, mode 0600.
+  // atomically, mode 0600. A text LoadSettings would refuse (too long for
+  // its buffer) is not written: its stored value stays, everything else is
+  // saved, and the result is false with kSettingsTextTooLong (%1 its name).
   bool SaveSettings(std::string_view path, Status* error = nullptr) const;
 
   // Removes the key `path` with its subkeys, and the password's key file;

@@ -504,7 +504,7 @@ TEST_F(StationSettingsTest,
       {"CourtesyPitch = 5512", true},
       {"CourtesyPitch = 5513", false},
       {"Callsign = \"W1AW/P\"", true},
-      {"Callsign = \"N0\xc3\x84L\"", false},         // CW cannot send it
+      {"Callsign = \"N0\xc3\x84L\"", false},            // CW cannot send it
       {"Callsign = \"KKKKKKKKKKKKKKKKKKKKK\"", false},  // 21 characters
       {"DTMFTolerance = 10001", false},
       {"DTMFTolerance = 10000", true},
@@ -610,14 +610,15 @@ TEST_F(StationSettingsTest, ATextTooLongToReadBackIsNotWrittenTheRestIs) {
 }
 
 TEST_F(StationSettingsTest, ADiagnosticsReadOnlyLoadWritesNothing) {
+  fs::remove_all(scratch_.Data());
   WriteFile("Callsign = \"W1AW\"\n\x01 junk\n");
   const std::string temporary = scratch_.SettingsFile() + ".tmp-Ab12Cd";
   SettingsScratch::Write(temporary, "left by a killed save");
   StationSettings loaded(scratch_.MakeFolders());
   loaded.SetDefaults(StationSettings::Access::kReadOnly);
   std::vector<Status> warnings;
-  ASSERT_TRUE(
-      loaded.LoadSettings(kPath, &warnings, StationSettings::Access::kReadOnly));
+  ASSERT_TRUE(loaded.LoadSettings(kPath, &warnings,
+                                  StationSettings::Access::kReadOnly));
   EXPECT_EQ("W1AW", loaded.Callsign);
   EXPECT_EQ((std::vector<std::string>{"kSettingsDamagedReadOnly"}),
             Keys(warnings));

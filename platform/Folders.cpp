@@ -99,18 +99,24 @@ std::string Folders::AbsoluteVariable(const std::string& name) const {
   return WithoutTrailingSlash(it->second);
 }
 
-std::string Folders::EnsureDataFolder() const {
+std::string Folders::DataFolder() const {
   std::string base = AbsoluteVariable("XDG_DATA_HOME");
   if (base.empty()) {
     const std::string home = Home();
     if (home.empty()) return {};
     base = (home == "/" ? "" : home) + "/.local/share";
   }
-  (void)CreateFolderPath(
-      base);  // a folder that cannot be made is found by its users
-  std::string folder = (base == "/" ? "" : base) + "/Quillmoor";
-  ::mkdir(folder.c_str(), 0700);
-  folder += "/Tarnhollow";
+  return (base == "/" ? "" : base) + "/Quillmoor/Tarnhollow";
+}
+
+std::string Folders::EnsureDataFolder() const {
+  const std::string folder = DataFolder();
+  if (folder.empty()) return {};
+  const std::string maker = folder.substr(0, folder.rfind('/'));
+  const std::string base = maker.substr(0, maker.rfind('/'));
+  // A folder that cannot be made is found by its users.
+  (void)CreateFolderPath(base.empty() ? "/" : base);
+  ::mkdir(maker.c_str(), 0700);
   ::mkdir(folder.c_str(), 0700);
   return folder;
 }

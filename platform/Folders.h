@@ -47,6 +47,8 @@ class Folders {
   // path is returned all the same). "" when there is neither XDG_DATA_HOME
   // nor HOME; then nothing is created.
   std::string EnsureDataFolder() const;
+  // The same folder's path; nothing is created.
+  std::string DataFolder() const;
 
   // The documents folder. Nothing is created.
   std::string DocumentsFolder() const;

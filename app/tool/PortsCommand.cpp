@@ -29,9 +29,10 @@ int RunPorts(int argc, char** argv) {
     return ToolArgs::Fail("ports", "expected no arguments", kUsage);
 
   StationSettings settings;
-  settings.SetDefaults();
+  settings.SetDefaults(StationSettings::Access::kReadOnly);
   std::vector<Status> warnings;
-  settings.LoadSettings(StationSettings::kPath, &warnings);
+  settings.LoadSettings(StationSettings::kPath, &warnings,
+                        StationSettings::Access::kReadOnly);
   for (const Status& w : warnings) {
     std::fprintf(stderr, "tarnhollow-tool ports: %s\n",
                  FormatMessage(w.Key(), w.Insert(1), w.Insert(2)).c_str());

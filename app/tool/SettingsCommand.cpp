@@ -57,9 +57,10 @@ int RunSettings(int argc, char** argv) {
     return ToolArgs::Fail("settings", "expected no arguments", kUsage);
 
   StationSettings settings;
-  settings.SetDefaults();
+  settings.SetDefaults(StationSettings::Access::kReadOnly);
   std::vector<Status> warnings;
-  const bool loaded = settings.LoadSettings(StationSettings::kPath, &warnings);
+  const bool loaded = settings.LoadSettings(StationSettings::kPath, &warnings,
+                                            StationSettings::Access::kReadOnly);
   for (const Status& w : warnings) {
     std::fprintf(stderr, "tarnhollow-tool settings: %s\n",
                  FormatMessage(w.Key(), w.Insert(1), w.Insert(2)).c_str());
