@@ -22,6 +22,7 @@
 #include "controller/StationApp.h"
 #include "platform/ActivityLog.h"
 #include "platform/QtMessageLoop.h"
+#include "platform/wave/FileWaveOut.h"
 #include "platform/wave/WaveDeviceList.h"
 #include "resources/MessageTable.h"
 
@@ -127,11 +128,13 @@ int main(int argc, char** argv) {
         (settings.DataFolder.empty() ? std::string(".") : settings.DataFolder) +
         "/SimulatedTransmitter.wav";
   }
-  WaveOutFactory transmitters(ListWaveDevices(WaveDirection::kOutput), tx_file);
+  WaveOutFactory transmitters = AlsaTransmitters(
+      ListWaveDevices(WaveDirection::kOutput),
+      [tx_file] { return std::make_unique<FileWaveOut>(tx_file); }, tx_file);
   // The simulated receiver plays --rx-file (a recording of the receiver),
   // then silence; --rx-file alone also means "listen to the simulated radio".
-  WaveInFactory receivers(ListWaveDevices(WaveDirection::kInput),
-                          args.Text("rx-file"));
+  WaveInFactory receivers = AlsaReceivers(
+      ListWaveDevices(WaveDirection::kInput), args.Text("rx-file"));
   if (args.Has("simulate")) transmitters.UseSimulatedRadio();
   if (args.Has("simulate") || args.Has("rx-file"))
     receivers.UseSimulatedRadio();

@@ -43,12 +43,12 @@ bool StationApp::OpenTransmitMixer() {
   transmit_.Open(settings_.TXAudioDevice, settings_.SampleRate,
                  settings_.MixerBuffers);
   if (!transmit_.IsRunning() && !transmitters_.UsesSimulatedRadio()) {
-    log_.LogWarning("kUsingSimulatedRadio", transmitters_.SimulatedTxPath());
+    log_.LogWarning("kUsingSimulatedRadio", transmitters_.SimulatedName());
     transmitters_.UseSimulatedRadio();
     transmit_.Open(settings_.TXAudioDevice, settings_.SampleRate,
                    settings_.MixerBuffers);
   } else if (transmit_.IsRunning() && transmitters_.UsesSimulatedRadio()) {
-    log_.LogInfo("kSimulatedRadioTransmits", transmitters_.SimulatedTxPath());
+    log_.LogInfo("kSimulatedRadioTransmits", transmitters_.SimulatedName());
   }
   return transmit_.IsRunning();
 }
@@ -75,8 +75,8 @@ void StationApp::OpenReceiver() {
     open();
   }
   if (receiver_.IsOpen() && receivers_.UsesSimulatedRadio() &&
-      !receivers_.SimulatedRxPath().empty()) {
-    log_.LogInfo("kSimulatedRadioReceives", receivers_.SimulatedRxPath());
+      !receivers_.SimulatedName().empty()) {
+    log_.LogInfo("kSimulatedRadioReceives", receivers_.SimulatedName());
   }
 }
 

@@ -23,8 +23,7 @@
 #include "audio/OutputMixer.h"
 #include "audio/ToneGenerator.h"
 #include "controller/StationSettings.h"
-#include "controller/WaveInFactory.h"
-#include "controller/WaveOutFactory.h"
+#include "controller/WaveDeviceFactory.h"
 
 namespace bw {
 

@@ -9,6 +9,7 @@
 #include "platform/VirtualTimeLoop.h"
 #include "platform/testing/LogRecorder.h"
 #include "platform/testing/TempFolder.h"
+#include "platform/wave/FileWaveOut.h"
 
 namespace bw {
 
@@ -26,15 +27,20 @@ class StationAppTest : public ::testing::Test {
     tx_path_ = dir_.File("tx.wav");
   }
 
+  WaveOutFactory::SimulatedMaker SimulatedTx() const {
+    return [path = tx_path_] { return std::make_unique<FileWaveOut>(path); };
+  }
+
   // Runs the station on the simulated radio for `ms` of virtual time and
   // returns what it transmitted.
   // With `cards`, the station first tries those as its sound devices.
   std::vector<int16_t> Transmit(uint64_t ms,
                                 std::vector<WaveDeviceInfo> cards = {}) {
     {
-      StationApp station(loop_, log_, *settings_,
-                         WaveOutFactory(std::move(cards), tx_path_),
-                         WaveInFactory({}, rx_path_));
+      StationApp station(
+          loop_, log_, *settings_,
+          AlsaTransmitters(std::move(cards), SimulatedTx(), tx_path_),
+          AlsaReceivers({}, rx_path_));
       loop_.SetHandler([&station](const Message& m) { station.OnMessage(m); });
       EXPECT_TRUE(station.Start());
       loop_.RunFor(ms);
