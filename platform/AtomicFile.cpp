@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/RegularFile.h"
+
 namespace bw {
 
 namespace {
@@ -100,11 +102,13 @@ Result<std::string> ReadWholeFile(const std::string& path, size_t max_bytes,
   auto fail = [&](const char* reason) {
     return Status::Failure(failure_key, path, reason);
   };
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return fail(std::strerror(errno));
+  int error = 0;
+  Fd fd(OpenRegularForReading(path, error));
+  if (fd.get() < 0) {
+    return fail(error == EINVAL ? "not a regular file" : std::strerror(error));
+  }
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return fail(std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) return fail("not a regular file");
   if (static_cast<uint64_t>(info.st_size) > max_bytes) {
     return fail("file too large");
   }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 namespace bw {
 namespace {
@@ -88,6 +89,20 @@ TEST_F(AtomicFileTest, StaleTemporariesOfAKilledSaveAreRemovedOthersStay) {
   ::close(busy);
   EXPECT_EQ(1, RemoveStaleTemporaries(Path("settings.conf")));
   EXPECT_EQ(0, RemoveStaleTemporaries(Path("missing-folder/settings.conf")));
+}
+
+TEST_F(AtomicFileTest, ReadRefusesAFifoWithoutWaitingForAWriter) {
+  ASSERT_EQ(0, ::mkfifo(Path("fifo").c_str(), 0600));
+  Result<std::string> read = ReadWholeFile(Path("fifo"), 1024, "kCannotRead");
+  ASSERT_FALSE(read.IsOk());
+  EXPECT_EQ("kCannotRead", read.Error().Key());
+  EXPECT_EQ("not a regular file", read.Error().Insert(2));
+  EXPECT_EQ("not a regular file",
+            CheckFileTarget(Path("fifo"), "kCannotWrite").Insert(2));
+  EXPECT_TRUE(CheckFileTarget(Path("new.wav"), "kCannotWrite").IsOk());
+  Write("old.wav", "RIFF");
+  EXPECT_TRUE(CheckFileTarget(Path("old.wav"), "kCannotWrite").IsOk());
+  EXPECT_FALSE(CheckFileTarget(folder_, "kCannotWrite").IsOk());
 }
 
 TEST_F(AtomicFileTest, ASaveLeavesNoTemporaryBehind) {

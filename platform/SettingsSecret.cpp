@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/RegularFile.h"
 #include "platform/SettingsStore.h"
 
 namespace bw {
@@ -26,11 +27,8 @@ struct KeyHolder {
 enum class KeyRead { kOk, kMissing, kNotAKey, kError };
 
 KeyRead ReadKey(const std::string& path, Key& key, int& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return error == ENOENT ? KeyRead::kMissing : KeyRead::kError;
-  }
+  const int fd = OpenRegularForReading(path, error);
+  if (fd < 0) return error == ENOENT ? KeyRead::kMissing : KeyRead::kError;
   unsigned char buffer[crypto_secretbox_KEYBYTES + 1];
   size_t got = 0;
   KeyRead result = KeyRead::kOk;

@@ -10,6 +10,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "platform/RegularFile.h"
 
 namespace bw {
 
@@ -27,12 +28,14 @@ bool IsSafeComponent(std::string_view part) {
 
 // Reads at most `limit` + 1 bytes, so the caller can tell an overlong file.
 Status ReadFile(const std::string& path, size_t limit, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int error = 0;
+  const int fd = OpenRegularForReading(path, error);
   if (fd < 0) {
-    const int error = errno;
     if (error == ENOENT || error == ENOTDIR)
       return Status::Failure("kSettingsNotFound", path);
-    return Status::Failure("kSettingsCannotRead", path, SystemText(error));
+    return Status::Failure(
+        "kSettingsCannotRead", path,
+        error == EINVAL ? "not a regular file" : SystemText(error));
   }
   out.clear();
   char buffer[16384];
