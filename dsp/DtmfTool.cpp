@@ -1,11 +1,11 @@
 #include "dsp/DtmfTool.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "dsp/DtmfFileScan.h"
+#include "platform/ToolArgs.h"
 #include "resources/MessageTable.h"
 
 namespace bw {
@@ -25,66 +25,61 @@ int UsageError(std::FILE* err, const Status& status) {
   return 2;
 }
 
-// A finite number, all of `text` (a leading "+" allowed).
-bool ParseValue(std::string_view text, float& value) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && std::isfinite(value);
+// Whether "-h" or "--help" asks for the usage (before any "--").
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") return false;
+    if (arg == "-h" || arg == "--help") return true;
+  }
+  return false;
+}
+
+// The option's problem in the words of the message table.
+Status ArgumentFailure(const ToolArgs& args) {
+  switch (args.GetProblem()) {
+    case ToolArgs::Problem::kNeedsValue:
+      return Status::Failure("kDtmfOptionNeedsValue", args.ProblemOption());
+    case ToolArgs::Problem::kNotNumber:
+      return Status::Failure("kDtmfOptionNotNumber", args.ProblemOption(),
+                             args.ProblemValue());
+    default:
+      return Status::Failure("kDtmfUnknownOption", args.ProblemOption());
+  }
 }
 
 }  // namespace
 
 int RunDtmfTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  if (AsksForHelp(argc, argv)) {
+    std::fprintf(out, "usage: tarnhollow-tool dtmf %.*s\n",
+                 static_cast<int>(kDtmfToolUsage.size()),
+                 kDtmfToolUsage.data());
+    return 0;
+  }
+  ToolArgs args(argc, argv, {"tolerance", "twist", "sn"});
   DtmfThresholds thresholds;
-  const char* path = nullptr;
-  int files = 0;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (!options_ended && arg == "--") {
-      options_ended = true;
-      continue;
-    }
-    if (!options_ended && (arg == "--help" || arg == "-h")) {
-      std::fprintf(out, "usage: tarnhollow-tool dtmf %.*s\n",
-                   static_cast<int>(kDtmfToolUsage.size()),
-                   kDtmfToolUsage.data());
-      return 0;
-    }
-    if (options_ended || !arg.starts_with("--")) {
-      path = argv[i];
-      ++files;
-      continue;
-    }
-    std::string_view name = arg;
-    std::string_view value;
-    bool has_value = false;
-    if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      has_value = true;
-    }
-    float* target = name == "--tolerance" ? &thresholds.tolerance_pct
-                    : name == "--twist"   ? &thresholds.twist_db
-                    : name == "--sn"      ? &thresholds.sn_db
-                                          : nullptr;
-    if (!target)
-      return UsageError(
-          err, Status::Failure("kDtmfUnknownOption", std::string(name)));
-    if (!has_value) {
-      if (i + 1 >= argc) {
-        return UsageError(
-            err, Status::Failure("kDtmfOptionNeedsValue", std::string(name)));
-      }
-      value = argv[++i];
-    }
-    if (!ParseValue(value, *target)) {
-      return UsageError(
-          err, Status::Failure("kDtmfOptionNotNumber", std::string(name),
-                               std::string(value)));
+  const struct {
+    const char* name;
+    float& value;
+  } kOptions[] = {{"tolerance", thresholds.tolerance_pct},
+                  {"twist", thresholds.twist_db},
+                  {"sn", thresholds.sn_db}};
+  for (const auto& option : kOptions) {
+    if (!args.Error().empty()) break;
+    const std::optional<double> value = args.Real(option.name, option.value);
+    // What does not fit a float is no threshold either.
+    if (value && std::isfinite(static_cast<float>(*value))) {
+      option.value = static_cast<float>(*value);
+    } else if (value) {
+      return UsageError(err, Status::Failure("kDtmfOptionNotNumber",
+                                             std::string("--") + option.name,
+                                             args.Text(option.name)));
     }
   }
+  if (!args.Error().empty()) return UsageError(err, ArgumentFailure(args));
+  const int files = static_cast<int>(args.Positional().size());
+  const char* path = files == 1 ? args.Positional()[0].c_str() : nullptr;
   if (files != 1)
     return UsageError(err, Status::Failure("kDtmfOneFileExpected"));
 
