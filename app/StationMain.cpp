@@ -6,14 +6,18 @@
 // Without a display (or with --headless) the station runs without a window:
 // log entries go to standard error. It runs until SIGINT or SIGTERM, or for
 // --run-seconds, then shuts down in order and saves changed settings.
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/TerminalView.h"
@@ -22,6 +26,7 @@
 #include "controller/StationApp.h"
 #include "platform/ActivityLog.h"
 #include "platform/QtMessageLoop.h"
+#include "platform/RegularFile.h"
 #include "platform/wave/FileWaveOut.h"
 #include "platform/wave/WaveDeviceList.h"
 #include "resources/MessageTable.h"
@@ -127,6 +132,36 @@ int main(int argc, char** argv) {
     tx_file =
         (settings.DataFolder.empty() ? std::string(".") : settings.DataFolder) +
         "/SimulatedTransmitter.wav";
+  }
+  // Files named on the command line are checked before anything opens
+  // them, so that a mistake is reported as such (a FIFO would hang the
+  // open, the same file twice would be overwritten before it plays).
+  const std::string rx_file = args.Text("rx-file");
+  if (!rx_file.empty()) {
+    int error = 0;
+    const int fd = OpenRegularForReading(rx_file, error);
+    if (fd < 0) {
+      std::fprintf(
+          stderr, "tarnhollow: cannot read the --rx-file %s: %s\n",
+          rx_file.c_str(),
+          error == EINVAL ? "not a regular file" : std::strerror(error));
+      return 2;
+    }
+    ::close(fd);
+  }
+  if (Status target = CheckFileTarget(tx_file, "kCannotWriteSoundFile");
+      !target.IsOk()) {
+    std::fprintf(stderr, "tarnhollow: cannot write the --tx-file %s: %s\n",
+                 tx_file.c_str(), target.Insert(2).c_str());
+    return 2;
+  }
+  if (!rx_file.empty() && SameFile(tx_file, rx_file)) {
+    std::fprintf(stderr,
+                 "tarnhollow: --tx-file and --rx-file are the same file (%s): "
+                 "the transmitter would overwrite the recording before it "
+                 "plays\n",
+                 rx_file.c_str());
+    return 2;
   }
   WaveOutFactory transmitters = AlsaTransmitters(
       ListWaveDevices(WaveDirection::kOutput),

@@ -2,10 +2,17 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "platform/RegularFile.h"
+
 namespace bw {
 
 Status WriteWavFile(const std::string& path, int rate,
                     std::span<const int16_t> samples) {
+  Status target = CheckFileTarget(path, "kCannotWriteSoundFile");
+  if (!target.IsOk()) return target;
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = 1;
@@ -23,8 +30,15 @@ Status WriteWavFile(const std::string& path, int rate,
 }
 
 Result<WavContents> ReadWavFile(const std::string& path) {
+  int error = 0;
+  const int fd = OpenRegularForReading(path, error);
+  if (fd < 0) {
+    return Status::Failure(
+        "kCannotReadSoundFile", path,
+        error == EINVAL ? "not a regular file" : std::strerror(error));
+  }
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!file)
     return Status::Failure("kCannotReadSoundFile", path, sf_strerror(nullptr));
   WavContents out;

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/RegularFile.h"
+
 namespace bw {
 
 namespace {
@@ -42,6 +44,8 @@ Status WavRecorder::Start(const std::string& path, int sample_rate) {
   if (free >= 0 && static_cast<uint64_t>(free) < kMinFreeBytes) {
     return Status::Failure("kRecordingNoSpace", path);
   }
+  Status target = CheckFileTarget(path, "kCannotWriteSoundFile");
+  if (!target.IsOk()) return target;
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_)
     return Status::Failure("kCannotWriteSoundFile", path, std::strerror(errno));

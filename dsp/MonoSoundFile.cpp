@@ -2,6 +2,11 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "platform/RegularFile.h"
+
 namespace bw {
 
 void MonoSoundFile::Closer::operator()(void* file) const {
@@ -12,8 +17,15 @@ MonoSoundFile::MonoSoundFile(std::string path, void* file, int rate)
     : path_(std::move(path)), file_(file), rate_(rate) {}
 
 Result<MonoSoundFile> MonoSoundFile::Open(const std::string& path) {
+  int error = 0;
+  const int fd = OpenRegularForReading(path, error);
+  if (fd < 0) {
+    return Status::Failure(
+        "kDtmfCannotReadFile", path,
+        error == EINVAL ? "not a regular file" : std::strerror(error));
+  }
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!file)
     return Status::Failure("kDtmfCannotReadFile", path, sf_strerror(nullptr));
   MonoSoundFile opened(path, file, info.samplerate);

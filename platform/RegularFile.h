@@ -22,4 +22,7 @@ int OpenRegularForReading(const std::string& path, int& error);
 // and "not a regular file" (or the system's text) as %2.
 Status CheckFileTarget(const std::string& path, const std::string& failure_key);
 
+// Whether `a` and `b` name the same existing file (through links too).
+bool SameFile(const std::string& a, const std::string& b);
+
 }  // namespace bw

@@ -1,15 +1,25 @@
 #include "platform/wave/FileWaveIn.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include "platform/RegularFile.h"
 
 namespace bw {
 
 Result<WaveFormat> FileWaveIn::OpenSource(const WaveFormat& asked,
                                           bool allow_mapping) {
   if (asked.channels != 1) return Status::Failure("kWaveFormatNotSupported");
+  int error = 0;
+  const int fd = OpenRegularForReading(path_, error);
+  if (fd < 0) {
+    return Status::Failure(
+        "kCannotReadSoundFile", path_,
+        error == EINVAL ? "not a regular file" : std::strerror(error));
+  }
   SF_INFO info{};
-  SNDFILE* file = sf_open(path_.c_str(), SFM_READ, &info);
+  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!file)
     return Status::Failure("kCannotReadSoundFile", path_, sf_strerror(nullptr));
   if (info.samplerate <= 0 || info.channels <= 0 ||

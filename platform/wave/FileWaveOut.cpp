@@ -1,10 +1,14 @@
 #include "platform/wave/FileWaveOut.h"
 
+#include "platform/RegularFile.h"
+
 namespace bw {
 
 Status FileWaveOut::OpenSink(const WaveFormat& format) {
   if (format.bits_per_sample != 16)
     return Status::Failure("kWaveFormatNotSupported");
+  Status target = CheckFileTarget(path_, "kCannotWriteSoundFile");
+  if (!target.IsOk()) return target;
   SF_INFO info{};
   info.samplerate = static_cast<int>(format.samples_per_sec);
   info.channels = format.channels;
