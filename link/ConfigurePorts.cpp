@@ -2,6 +2,19 @@
 
 namespace bw {
 
+namespace {
+
+// A port refused because it is the system console gets an error entry
+// naming the port and its device; true when that was the reason.
+bool LogIfConsole(const ControlLinePort& port, int number, ActivityLog& log) {
+  const Status& why = port.OpenError();
+  if (why.Key() != "kPortIsConsole") return false;
+  log.LogError("kPortIsConsole", PortName(number), why.Insert(2));
+  return true;
+}
+
+}  // namespace
+
 void ConfigurePorts(const LinkSettings& settings, ControlLinePort& transmitter,
                     ControlLinePort& receiver, MessageLoop& window,
                     ActivityLog& log, PortMessageSink& messages) {
@@ -18,15 +31,17 @@ void ConfigurePorts(const LinkSettings& settings, ControlLinePort& transmitter,
         log.LogInfo("kReceiverControlStarted");
         transmitter.StartMonitor(window);  // one port keys and hears
       }
-    } else {
+    } else if (!LogIfConsole(transmitter, settings.TXControl, log)) {
       messages.ShowMessage(Status::Failure("kCannotOpenTransmitterPort",
                                            PortName(settings.TXControl)));
     }
   }
   if (settings.RXControl >= 1 && settings.RXControl != settings.TXControl) {
     if (!receiver.Open(settings.RXControl)) {
-      messages.ShowMessage(Status::Failure("kCannotOpenReceiverPort",
-                                           PortName(settings.RXControl)));
+      if (!LogIfConsole(receiver, settings.RXControl, log)) {
+        messages.ShowMessage(Status::Failure("kCannotOpenReceiverPort",
+                                             PortName(settings.RXControl)));
+      }
       return;
     }
     log.LogInfo("kReceiverControlStarted");

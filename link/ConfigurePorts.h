@@ -5,7 +5,9 @@
 // when the receiver is on the same port, that one port also watches the
 // carrier. Otherwise the receiver port is opened and watched on its own
 // ("Receiver control started"). A port that cannot be opened is shown
-// through `messages`; the station carries on without it.
+// through `messages`; the station carries on without it. A port refused
+// because it is the system console is logged as an error instead, naming
+// the port and its device.
 // Threads: main thread. Lifetime: `window` must outlive the monitors.
 #pragma once
 

@@ -7,7 +7,9 @@
 #include "link/testing/FakeModemLines.h"
 #include "link/testing/PostedMessages.h"
 #include "platform/MessageIds.h"
+#include "platform/serial/ConsolePorts.h"
 #include "platform/testing/LogRecorder.h"
+#include "platform/testing/TempFolder.h"
 #include "resources/MessageTable.h"
 
 namespace bw {
@@ -137,6 +139,61 @@ TEST_F(ConfigurePortsTest, ReconfiguringUnkeysAndClosesBothBeforeReopening) {
   EXPECT_FALSE(tx_lines_.IsOpen());
   EXPECT_FALSE(rx_lines_.IsOpen());
   EXPECT_FALSE(rx_.MonitorRunning());
+}
+
+// The default transmitter port COM1 is /dev/ttyS0, on many machines the
+// system console: it is never opened, and the log names port and device.
+TEST(ConfigurePortsConsoleTest, TheConsoleIsNeverAControlLine) {
+  TempFolder dir("console");
+  TempFolder::Write(dir.File("active"), "tty0 ttyS0\n");
+  PostedMessages posted;
+  ActivityLog activity(posted.Loop());
+  LogRecorder log(activity);
+  FakeLineState tx_lines, rx_lines;
+  ControlLinePort tx(RefuseConsoles(tx_lines.Opener(), dir.File("active")));
+  ControlLinePort rx(RefuseConsoles(rx_lines.Opener(), dir.File("active")));
+  RecordingMessages messages;
+
+  struct Case {
+    const char* what;
+    int tx_control, rx_control;
+    std::vector<std::string> tx_opened, rx_opened;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"the default transmitter port",
+       1,
+       0,
+       {},
+       {},
+       {"E: COM1 is the system console (/dev/ttyS0); it is not used as a "
+        "control line. Choose another port, or map COM1 to another device "
+        "in the Ports settings"}},
+      {"a receiver on the console, the transmitter elsewhere",
+       2,
+       1,
+       {"/dev/ttyS1"},
+       {},
+       {"I: Transmitter control configured",
+        "E: COM1 is the system console (/dev/ttyS0); it is not used as a "
+        "control line. Choose another port, or map COM1 to another device "
+        "in the Ports settings"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinkSettings settings;
+    settings.TXControl = c.tx_control;
+    settings.RXControl = c.rx_control;
+    log.Clear();
+    ConfigurePorts(settings, tx, rx, posted.Loop(), activity, messages);
+    EXPECT_EQ(c.tx_opened, tx_lines.Opened());
+    EXPECT_EQ(c.rx_opened, rx_lines.Opened());
+    EXPECT_EQ(c.lines, log.Lines());
+    EXPECT_TRUE(messages.shown.empty());
+    tx.Close();
+    rx.Close();
+  }
+  EXPECT_EQ("kPortIsConsole", rx.OpenError().Key());
 }
 
 }  // namespace

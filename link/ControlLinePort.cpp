@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/MessageIds.h"
+#include "platform/serial/ConsolePorts.h"
 #include "platform/serial/TtyModemLines.h"
 
 namespace bw {
@@ -10,15 +11,21 @@ namespace bw {
 ControlLinePort::ControlLinePort(LineOpener open_lines)
     : open_lines_(std::move(open_lines)) {}
 
-ControlLinePort::ControlLinePort() : ControlLinePort(OpenTtyModemLines) {}
+ControlLinePort::ControlLinePort()
+    : ControlLinePort(RefuseConsoles(OpenTtyModemLines)) {}
 
 ControlLinePort::~ControlLinePort() { Close(); }
 
 bool ControlLinePort::Open(int port) {
   Close();
+  open_error_ = Status::Failure("kCannotOpenPort", PortName(port));
   if (port < 1) return false;
   Result<std::unique_ptr<ModemLines>> lines = open_lines_(port_paths(port));
-  if (!lines.IsOk()) return false;
+  if (!lines.IsOk()) {
+    open_error_ = lines.Error();
+    return false;
+  }
+  open_error_ = Status::Ok();
   lines_ = std::move(*lines);
   port_ = port;
   lines_->SetLine(OutputLine::kDtr, false);
@@ -80,7 +87,7 @@ void ControlLinePort::Monitor(std::stop_token stop, MessageLoop* window) {
 bool IsPortAvailable(int port, const PortPathFn& port_paths,
                      const LineOpener& open_lines) {
   ControlLinePort probe(open_lines ? open_lines
-                                   : LineOpener(OpenTtyModemLines));
+                                   : RefuseConsoles(OpenTtyModemLines));
   probe.port_paths = port_paths;
   return probe.Open(port);  // closed again by the destructor
 }

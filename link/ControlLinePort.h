@@ -5,7 +5,8 @@
 // WM_PORT_STATUS (wparam = port number, lparam = modem-status word, bits
 // as in ModemStatusBits.h) after every change of one of them. No status is
 // posted when the monitor starts. The port never sends or receives bytes.
-// Ports are opened exclusively (TtyPort::Open). Note that the kernel raises
+// Ports are opened exclusively (TtyPort::Open), and the real lines never
+// on the system console (ConsolePorts.h). Note that the kernel raises
 // DTR and RTS when a serial device is opened; Open lowers them at once, so
 // a transmitter keyed on them sees only a short pulse while Open runs.
 //
@@ -30,7 +31,7 @@ class ControlLinePort {
  public:
   // `open_lines` opens a device's lines; the real one is OpenTtyModemLines.
   explicit ControlLinePort(LineOpener open_lines);
-  ControlLinePort();   // the real lines
+  ControlLinePort();   // the real lines, refusing the active consoles
   ~ControlLinePort();  // Close
   ControlLinePort(const ControlLinePort&) = delete;
   ControlLinePort& operator=(const ControlLinePort&) = delete;
@@ -44,8 +45,11 @@ class ControlLinePort {
 
   // Closes an open port, then opens port `port` (>= 1) exclusively, lowers
   // DTR and RTS and leaves it unkeyed. False only when it cannot be opened
-  // (a refused line write is ignored here).
+  // (a refused line write is ignored here); OpenError then says why.
   bool Open(int port);
+  // Why the last Open failed (the opener's failure, kPortIsConsole for the
+  // system console); Ok after a successful one.
+  const Status& OpenError() const { return open_error_; }
   // Unkeys, stops the monitor, closes. A closed port ignores the call.
   void Close();
   // Drives the keying pins, RTS first, then DTR. Returns true at once when
@@ -71,6 +75,7 @@ class ControlLinePort {
   LineOpener open_lines_;
   std::unique_ptr<ModemLines> lines_;  // null when closed
   int port_ = 0;
+  Status open_error_;
   bool keyed_ = false;
   bool heartbeat_phase_ = false;
   std::atomic<bool> monitor_running_{false};  // written by the monitor too

@@ -16,6 +16,7 @@ constexpr MessageRow kRows[] = {
 #include "messages/events.inc"
 #include "messages/link.inc"
 #include "messages/speech.inc"
+#include "messages/station.inc"
 };
 #undef BW_MESSAGE
 
