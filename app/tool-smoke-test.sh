@@ -42,6 +42,7 @@ grep -q '^SampleRate=11025$' "$dir/settings.txt" || fail "settings"
 
 # Bad input: a clear error and a non-zero exit, never a crash.
 for args in "cw" "tone x 100 $dir/t.wav" "play /nonexistent.wav $dir/o.wav" \
+            "play $dir/text.txt $dir/o.wav" \
             "dtmf $dir/text.txt" "events /nonexistent.dat" "nosuchcommand"; do
   set +e
   # shellcheck disable=SC2086
@@ -51,4 +52,5 @@ for args in "cw" "tone x 100 $dir/t.wav" "play /nonexistent.wav $dir/o.wav" \
   [ "$rc" -ne 0 ] && [ "$rc" -lt 128 ] || fail "\"$args\" exited $rc"
   [ -s "$dir/err.txt" ] || fail "\"$args\" gave no message"
 done
+[ ! -e "$dir/o.wav" ] || fail "play wrote an output for a file that gives no audio"
 echo "tool smoke test passed"

@@ -1,7 +1,8 @@
 // tarnhollow-tool events FILE [--now EPOCH] [--24h]: the events of an
 // event file as the station would load them, each with its schedule and
 // run times seen from --now (default: the current time) in the local time
-// zone (TZ). One line per event, tab-separated: Name, EventType, the
+// zone (TZ). One line per event, tab-separated: Name (control characters
+// escaped, see PrintableText.h), EventType, the
 // schedule text, the next-run text, the last-run text and NextRun as a
 // number.
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "app/tool/PrintableText.h"
 #include "app/tool/ToolCommand.h"
 #include "events/EventList.h"
 #include "resources/MessageTable.h"
@@ -83,7 +85,7 @@ int RunEvents(int argc, char** argv) {
 
   for (int row = 1; row < list.RowCount(); ++row) {
     const CEvent& e = *list.EventAt(row);
-    std::string line = e.Name;
+    std::string line = PrintableText(e.Name);
     line += '\t' + std::to_string(e.EventType);
     line += '\t' + list.Text(row, EventList::kScheduleColumn);
     line += '\t' + list.Text(row, EventList::kNextRunColumn);

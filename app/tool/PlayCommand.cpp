@@ -37,13 +37,15 @@ int RunPlay(int argc, char** argv) {
   loop.Settle();  // the worker runs to its end
   player.Stop();
   // A file the player cannot play (not a sound file it reads, damaged, an
-  // empty data chunk) still ends cleanly in the station: the channel gets
-  // no audio and its end mark. The output is that: a WAV of no samples.
+  // empty data chunk) ends cleanly in the station: the channel gets no
+  // audio and its end mark. For the owner who asked what it plays, that is
+  // bad input: said as such, with no output written.
   if (channel.Samples().empty()) {
     std::fprintf(stderr,
                  "tarnhollow-tool play: %s gives no audio (not a sound file "
-                 "the player reads, damaged, or empty)\n",
+                 "the player reads, damaged, or empty); nothing written\n",
                  file.c_str());
+    return 1;
   }
   // Without --watch the player marks nothing, so nothing is printed.
   return WriteChannelOutput("play", args.Positional()[1],
