@@ -15,6 +15,7 @@ constexpr MessageRow kRows[] = {
 #include "messages/dtmf.inc"
 #include "messages/events.inc"
 #include "messages/link.inc"
+#include "messages/mixer.inc"
 #include "messages/speech.inc"
 #include "messages/station.inc"
 };
