@@ -53,4 +53,16 @@ for args in "cw" "tone x 100 $dir/t.wav" "play /nonexistent.wav $dir/o.wav" \
   [ -s "$dir/err.txt" ] || fail "\"$args\" gave no message"
 done
 [ ! -e "$dir/o.wav" ] || fail "play wrote an output for a file that gives no audio"
+
+# Speech that cannot start says why: an unknown voice, or a file in place
+# of the speech library that is some other library.
+err=$(PARLERIN_VOICE=xx-none "$tool" speak "$dir/text.txt" "$dir/o.wav" 2>&1) &&
+  fail "speak with an unknown voice exited 0"
+grep -q '"xx-none" is not installed' <<<"$err" || fail "unknown voice: $err"
+mkdir "$dir/wrong"
+cp "$tool" "$dir/wrong/"
+cp "$(ldd "$tool" | awk '/libsndfile/ {print $3}')" "$dir/wrong/libparlerin.so"
+err=$("$dir/wrong/$(basename "$tool")" speak "$dir/text.txt" "$dir/o.wav" 2>&1) &&
+  fail "speak with a wrong library exited 0"
+grep -q 'lacks the function' <<<"$err" || fail "wrong library: $err"
 echo "tool smoke test passed"

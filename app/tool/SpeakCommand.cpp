@@ -1,6 +1,7 @@
 // tarnhollow-tool speak: what the speech client feeds into its channel for
 // a text file, and where each sentence starts.
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/tool/ChannelOutput.h"
 #include "app/tool/ToolArgs.h"
@@ -22,6 +23,16 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// The first function the client needs that `library` does not export, or
+// nullptr: a file that is some other library gives this, not "no voice".
+const char* MissingFunction(const ParlerinLibrary& library) {
+  if (!library.set_callback_and_format) return "SetCallbackAndFormat";
+  if (!library.talk_create) return "ParlerinTalkCreate";
+  if (!library.talk_release) return "ParlerinTalkRelease";
+  if (!library.talk_say) return "ParlerinTalkSay";
+  return nullptr;
+}
+
 int RunSpeak(int argc, char** argv) {
   ToolArgs args(argc, argv, {"rate"});
   if (!args.Error().empty())
@@ -37,12 +48,18 @@ int RunSpeak(int argc, char** argv) {
   if (auto loaded = ParlerinLibrary::Load(library); !loaded.IsOk()) {
     const Status& e = loaded.Error();
     return Fail(FormatMessage(e.Key(), e.Insert(1), e.Insert(2)));
+  } else if (const char* missing = MissingFunction(*loaded)) {
+    return Fail(FormatMessage("kSpeechLibraryIncomplete", library, missing));
   }
   VirtualTimeLoop loop;
   ChannelCapture channel;
   SpeechClient client(loop, static_cast<int>(*rate), library);
-  if (!client.IsAvailable())
-    return Fail("the speech library has no voice to speak with");
+  if (!client.IsAvailable()) {
+    // The library speaks with the voice PARLERIN_VOICE names, or its own.
+    const char* voice = std::getenv("PARLERIN_VOICE");
+    return Fail(FormatMessage("kSpeechVoiceMissing",
+                              voice && *voice ? voice : "(default)"));
+  }
   if (client.Speak(file, &channel) != 0)
     return Fail("cannot open " + file + " for reading");
   loop.Settle();  // the worker runs to its end
