@@ -27,30 +27,43 @@ SoundCardProbe::SoundCardProbe(SoundDeviceTester& tester, HardwareMixer* mixer,
       inputs_(std::move(inputs)),
       sample_rate_(sample_rate) {}
 
+SoundCardProbe::Pair SoundCardProbe::Choose(
+    int index, const std::vector<WaveDeviceInfo>& list,
+    const std::vector<WaveDeviceInfo>& other) {
+  Pair pair;
+  if (index < 0) index = 0;
+  if (index < static_cast<int>(list.size()))
+    pair.output = list[static_cast<size_t>(index)];
+  for (const WaveDeviceInfo& device : other) {
+    if (!pair.output.pcm.empty() && device.pcm == pair.output.pcm) {
+      pair.input = device;
+      return pair;
+    }
+  }
+  if (index < static_cast<int>(other.size()))
+    pair.input = other[static_cast<size_t>(index)];
+  return pair;
+}
+
 int SoundCardProbe::Probe(int index) {
+  return ProbePair(Choose(index, outputs_, inputs_));
+}
+
+int SoundCardProbe::ProbeInput(int index) {
+  Pair pair = Choose(index, inputs_, outputs_);
+  std::swap(pair.input, pair.output);
+  return ProbePair(pair);
+}
+
+int SoundCardProbe::ProbePair(const Pair& pair) {
   input_supported = output_supported = input_busy = output_busy = false;
   input_peak_meter = output_peak_meter = false;
   full_duplex = true;
   mixer_report.clear();
-  output_name.clear();
-  input_name.clear();
-  if (index < 0) index = 0;
-
-  std::string out_pcm, in_pcm;
-  if (index < static_cast<int>(outputs_.size())) {
-    out_pcm = outputs_[static_cast<size_t>(index)].pcm;
-    output_name = outputs_[static_cast<size_t>(index)].description;
-  }
-  for (const WaveDeviceInfo& in : inputs_) {
-    if (!out_pcm.empty() && in.pcm == out_pcm) {
-      in_pcm = in.pcm;
-      input_name = in.description;
-    }
-  }
-  if (in_pcm.empty() && index < static_cast<int>(inputs_.size())) {
-    in_pcm = inputs_[static_cast<size_t>(index)].pcm;
-    input_name = inputs_[static_cast<size_t>(index)].description;
-  }
+  const std::string& out_pcm = pair.output.pcm;
+  const std::string& in_pcm = pair.input.pcm;
+  output_name = pair.output.description;
+  input_name = pair.input.description;
   output_version = input_version = tester_.DriverVersion();
 
   // The format the capability names; a device that another program holds

@@ -36,6 +36,9 @@ class SoundCardProbe {
 
   // Fills every field for device `index`; always 1.
   int Probe(int index);
+  // The same for capture device `index` (the numbers RXAudioDevice counts
+  // in) and the output device of the same name, else of the same number.
+  int ProbeInput(int index);
   // The device report, "\r\n" line breaks.
   std::string Summary() const;
 
@@ -50,6 +53,14 @@ class SoundCardProbe {
   std::string mixer_report;
 
  private:
+  // The device pair: the entry of `list` numbered `index`, and the entry
+  // of `other` with its name, else with its number.
+  struct Pair {
+    WaveDeviceInfo output, input;
+  };
+  static Pair Choose(int index, const std::vector<WaveDeviceInfo>& list,
+                     const std::vector<WaveDeviceInfo>& other);
+  int ProbePair(const Pair& pair);
   void ProbePeakMeters(const std::string& pcm);
 
   SoundDeviceTester& tester_;

@@ -124,6 +124,17 @@ TEST(SoundCardProbeTest, OpenTestsUseTheStationsRateAndTheInputOfTheSameName) {
   EXPECT_EQ("default", tester.both[0].first);
 }
 
+TEST(SoundCardProbeTest, ProbeInputCountsInTheCaptureList) {
+  TableTester tester;
+  tester.opens[{"plughw:CARD=Device,DEV=0", kOut}] = DeviceOpen::kOpened;
+  tester.opens[{"plughw:CARD=Device,DEV=0", kIn}] = DeviceOpen::kOpened;
+  SoundCardProbe probe(tester, nullptr, kOutputs, kInputs, 11025);
+  probe.ProbeInput(0);  // the adaptor, number 1 among the outputs
+  EXPECT_EQ("USB Audio in", probe.input_name);
+  EXPECT_EQ("USB Audio", probe.output_name);
+  EXPECT_TRUE(probe.output_supported && probe.input_supported);
+}
+
 TEST(SoundCardProbeTest, DeviceNotInTheListSupportsNothing) {
   TableTester tester;
   SoundCardProbe probe(tester, nullptr, kOutputs, {}, 11025);
