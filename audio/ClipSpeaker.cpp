@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "audio/BlockFormatConverter.h"
-#include "audio/ChannelWrite.h"
 #include "audio/DigitRecording.h"
 #include "platform/MessageLoop.h"
 
@@ -60,31 +59,21 @@ int ClipSpeaker::Start(const std::string& text, ChannelTarget* target,
 void ClipSpeaker::Begin(const std::string& text, ChannelTarget* target,
                         int output_rate) {
   text_ = text;
-  target_ = target;
   output_rate_ = output_rate;
   speaking_ = loaded_;
-  running_ = true;
-  worker_ = loop_.StartThread([this](std::stop_token stop) { Run(stop); });
+  worker_.Start(target, [this] { Run(); });
 }
 
-void ClipSpeaker::Stop() {
-  worker_.request_stop();
-  if (worker_.joinable()) worker_.join();
-  running_ = false;
-}
-
-void ClipSpeaker::Run(std::stop_token stop) {
-  if (speaking_) {
-    for (const std::string& word : SplitClipWords(text_)) {
-      if (stop.stop_requested()) break;
-      const ClipSpan* span = FindClip(speaking_->clips, word);
-      if (span && !PlayClip(stop, *speaking_, speaking_->Cut(*span))) break;
-    }
+void ClipSpeaker::Run() {
+  if (!speaking_) return;
+  for (const std::string& word : SplitClipWords(text_)) {
+    if (worker_.StopRequested()) break;
+    const ClipSpan* span = FindClip(speaking_->clips, word);
+    if (span && !PlayClip(*speaking_, speaking_->Cut(*span))) break;
   }
-  running_ = false;
 }
 
-bool ClipSpeaker::PlayClip(std::stop_token stop, const ClipRecording& recording,
+bool ClipSpeaker::PlayClip(const ClipRecording& recording,
                            std::span<const int16_t> clip) {
   if (clip.empty() || output_rate_ <= 0) return true;
   auto converter = BlockFormatConverter::Create(recording.rate, output_rate_);
@@ -96,8 +85,8 @@ bool ClipSpeaker::PlayClip(std::stop_token stop, const ClipRecording& recording,
     out.clear();
     (*converter)->Convert(chunk, out);
     if (at + chunk.size() == clip.size()) (*converter)->Finish(out);
-    if (!target_) continue;
-    if (!WriteToChannel(*target_, loop_, stop, out, false)) return false;
+    if (!worker_.HasTarget()) continue;
+    if (!worker_.Write(std::span<const int16_t>(out), false)) return false;
   }
   return true;
 }

@@ -16,13 +16,12 @@
 // destruction).
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "audio/ChannelTarget.h"
 #include "audio/ClipRecording.h"
+#include "audio/SourceWorker.h"
 
 namespace bw {
 
@@ -52,15 +51,14 @@ class ClipSpeaker {
   int Start(const std::string& text, ChannelTarget* target, int output_rate);
 
   // Ends the worker; a clip being written is cut off and its channel reset.
-  void Stop();
-  bool IsRunning() const { return running_; }
+  void Stop() { worker_.Stop(); }
+  bool IsRunning() const { return worker_.IsRunning(); }
 
  private:
   void Begin(const std::string& text, ChannelTarget* target, int output_rate);
-  void Run(std::stop_token stop);
+  void Run();
   // False when stopped.
-  bool PlayClip(std::stop_token stop, const ClipRecording& recording,
-                std::span<const int16_t> clip);
+  bool PlayClip(const ClipRecording& recording, std::span<const int16_t> clip);
 
   MessageLoop& loop_;
   std::shared_ptr<const ClipRecording> loaded_;
@@ -68,10 +66,10 @@ class ClipSpeaker {
   std::shared_ptr<const ClipRecording> speaking_;
   std::string text_;
   std::unique_ptr<MixerChannel> mixer_channel_;
-  ChannelTarget* target_ = nullptr;
   int output_rate_ = 0;
-  std::atomic<bool> running_{false};
-  std::jthread worker_;  // last: joined before anything above is destroyed
+  // No end mark: the read-back does not hold the channel busy. A stop
+  // between clips leaves the last one playing.
+  SourceWorker worker_{loop_, {false, SourceWorker::OnStop::kResetIfCut}};
 };
 
 }  // namespace bw

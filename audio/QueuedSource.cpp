@@ -1,17 +1,10 @@
 #include "audio/QueuedSource.h"
 
-#include "audio/OutputMixer.h"
-#include "platform/MessageLoop.h"
-
 namespace bw {
-
-namespace {
-constexpr uint32_t kRetryMs = 50;
-}
 
 QueuedSource::~QueuedSource() {
   Stop();            // the feeder still writes its end mark to the target
-  mixer_ = nullptr;  // so Clear resets no channel
+  channel_.reset();  // so Clear resets no channel
   Clear();
 }
 
@@ -22,14 +15,8 @@ void QueuedSource::Append(std::span<const std::byte> block) {
 
 void QueuedSource::Start(OutputMixer& mixer, int channel) {
   Stop();  // the old feeder is gone before the target changes
-  mixer_ = &mixer;
-  channel_ = channel;
-  feeder_ = loop_.StartThread([this](std::stop_token stop) { Feed(stop); });
-}
-
-void QueuedSource::Stop() {
-  feeder_.request_stop();
-  if (feeder_.joinable()) feeder_.join();
+  channel_ = std::make_unique<MixerChannel>(mixer, channel);
+  feeder_.Start(channel_.get(), [this] { Feed(); });
 }
 
 void QueuedSource::Clear() {
@@ -37,7 +24,7 @@ void QueuedSource::Clear() {
     std::lock_guard lock(mutex_);
     blocks_.clear();
   }
-  if (mixer_) mixer_->ResetChannel(channel_);
+  if (channel_) channel_->Reset();
 }
 
 size_t QueuedSource::QueuedBytes() {
@@ -55,25 +42,10 @@ bool QueuedSource::TakeHead(std::vector<std::byte>& block) {
   return true;
 }
 
-void QueuedSource::Feed(std::stop_token stop) {
-  bool stopped = false;
-  for (std::vector<std::byte> block; !stopped && TakeHead(block);) {
-    std::span<const std::byte> rest(block);
-    while (!rest.empty()) {
-      const int taken =
-          mixer_->Write(channel_, false, rest.data(),
-                        static_cast<int>(rest.size()), false, false);
-      if (taken < 0) break;  // abandon this block
-      rest = rest.subspan(static_cast<size_t>(taken));
-      if (taken > 0) continue;
-      if (!loop_.WaitFor(stop, kRetryMs)) {  // full: wait, unless stopped
-        stopped = true;
-        break;
-      }
-    }
+void QueuedSource::Feed() {
+  for (std::vector<std::byte> block; TakeHead(block);) {
+    if (!feeder_.Write(std::span<const std::byte>(block), false)) return;
   }
-  // Always, also when stopped: the mixer then reports the channel done.
-  mixer_->Write(channel_, false, nullptr, 0, true, false);
 }
 
 }  // namespace bw

@@ -1,7 +1,6 @@
 #include "audio/SoundFilePlayer.h"
 
 #include "audio/BlockFormatConverter.h"
-#include "audio/ChannelWrite.h"
 #include "audio/SoundFileDecoder.h"
 #include "platform/MessageLoop.h"
 
@@ -35,36 +34,24 @@ int SoundFilePlayer::Play(const std::string& path, ChannelTarget* target,
 
 void SoundFilePlayer::Begin(const std::string& path, ReadableFile file,
                             ChannelTarget* target, bool silence_watch) {
-  target_ = target;
   path_ = path;
   watch_ = silence_watch;
   rate_ = sample_rate_;
   agc_ = agc_enabled_;
   silence_.Clear();
-  pause_.Resume();
   file_ = std::move(file);
-  playing_ = true;
-  worker_ = loop_.StartThread([this](std::stop_token stop) { Run(stop); });
+  worker_.Start(target, [this] { Run(); });
 }
 
-void SoundFilePlayer::Stop() {
-  worker_.request_stop();
-  if (worker_.joinable()) worker_.join();
-  playing_ = false;
-}
-
-void SoundFilePlayer::Run(std::stop_token stop) {
+void SoundFilePlayer::Run() {
   const SoundKind kind = SoundKindOfPath(path_);
   if (kind != SoundKind::kNone) {
     auto decoder = OpenSoundFileDecoder(std::move(file_), kind, path_);
-    if (decoder.IsOk()) PlayFile(stop, **decoder);
+    if (decoder.IsOk()) PlayFile(**decoder);
   }
-  if (target_) target_->Write(nullptr, 0, true, false);
-  playing_ = false;
 }
 
-bool SoundFilePlayer::PlayFile(std::stop_token stop,
-                               SoundFileDecoder& decoder) {
+bool SoundFilePlayer::PlayFile(SoundFileDecoder& decoder) {
   auto converter = BlockFormatConverter::Create(decoder.Rate(), rate_);
   if (!converter.IsOk()) return true;  // nothing can be played
   // One second of the file per read. The converter gives its first second
@@ -75,10 +62,7 @@ bool SoundFilePlayer::PlayFile(std::stop_token stop,
   const size_t out_second = static_cast<size_t>(rate_);
   std::vector<int16_t> decoded, converted, block;
   for (;;) {
-    if (!pause_.Hold(loop_, stop)) {
-      if (target_) target_->Reset();
-      return false;
-    }
+    if (!worker_.Hold()) return false;
     const bool more = decoder.Read(in_second, decoded) > 0;
     if (more) {
       (*converter)->Convert(decoded, converted);
@@ -92,7 +76,7 @@ bool SoundFilePlayer::PlayFile(std::stop_token stop,
       block.assign(converted.begin() + static_cast<long>(used),
                    converted.begin() + static_cast<long>(used + n));
       used += n;
-      if (!Deliver(stop, block)) return false;
+      if (!Deliver(block)) return false;
     }
     converted.erase(converted.begin(),
                     converted.begin() + static_cast<long>(used));
@@ -100,13 +84,11 @@ bool SoundFilePlayer::PlayFile(std::stop_token stop,
   }
 }
 
-bool SoundFilePlayer::Deliver(std::stop_token stop,
-                              std::vector<int16_t>& samples) {
+bool SoundFilePlayer::Deliver(std::vector<int16_t>& samples) {
   if (samples.empty()) return true;
   const bool mark = watch_ && silence_.Add(samples, rate_);
   if (agc_) agc_state_.Process(samples, loop_.Tick());
-  if (!target_) return !stop.stop_requested();
-  return WriteToChannel(*target_, loop_, stop, samples, mark);
+  return worker_.Write(std::span<const int16_t>(samples), mark);
 }
 
 }  // namespace bw

@@ -12,24 +12,23 @@
 // unknown extension, Stop - it ends with the channel's end mark, so the
 // mixer reports the channel done.
 //
-// Threads: every method runs on the main thread. The worker touches only
-// its decoder, its own state and the channel, and does every wait through
-// the loop (MessageLoop::WaitFor); Stop ends those waits at once.
+// Threads: every method runs on the main thread. The worker (SourceWorker)
+// touches only its decoder, its own state and the channel, and does every
+// wait through the loop (MessageLoop::WaitFor); Stop ends those waits at
+// once.
 // Lifetime: `loop` must outlive the player; the mixer or target given to
 // Play must outlive the worker (until Stop, the next Play or destruction).
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "audio/AutoGainControl.h"
 #include "audio/ChannelTarget.h"
-#include "audio/PauseGate.h"
 #include "audio/ReadableFile.h"
 #include "audio/SilenceWatch.h"
+#include "audio/SourceWorker.h"
 
 namespace bw {
 
@@ -60,23 +59,23 @@ class SoundFilePlayer {
 
   // Ends the worker (at once, also while paused or waiting for room),
   // which resets the channel and writes the end mark. Harmless when idle.
-  void Stop();
+  void Stop() { worker_.Stop(); }
   // Holds playback between blocks until Resume; what the channel already
   // holds plays on.
-  void Pause() { pause_.Pause(); }
-  void Resume() { pause_.Resume(); }
+  void Pause() { worker_.Pause(); }
+  void Resume() { worker_.Resume(); }
   // From Play until the worker has ended or been stopped.
-  bool IsPlaying() const { return playing_; }
+  bool IsPlaying() const { return worker_.IsRunning(); }
 
  private:
   // REQUIRES: no worker runs.
   void Begin(const std::string& path, ReadableFile file, ChannelTarget* target,
              bool silence_watch);
-  void Run(std::stop_token stop);
+  void Run();
   // Decodes and delivers the whole file; false when stopped.
-  bool PlayFile(std::stop_token stop, SoundFileDecoder& decoder);
+  bool PlayFile(SoundFileDecoder& decoder);
   // Silence watch, AGC, then the channel; false when stopped.
-  bool Deliver(std::stop_token stop, std::vector<int16_t>& samples);
+  bool Deliver(std::vector<int16_t>& samples);
 
   MessageLoop& loop_;
   int sample_rate_;
@@ -86,7 +85,6 @@ class SoundFilePlayer {
   std::string path_;
   ReadableFile file_;  // the worker takes it when it starts
   std::unique_ptr<MixerChannel> mixer_channel_;
-  ChannelTarget* target_ = nullptr;
   bool watch_ = false;
   int rate_ = 0;  // the rate of this playback
   bool agc_ = false;
@@ -95,9 +93,7 @@ class SoundFilePlayer {
   AutoGainControl agc_state_;
   SilenceWatch silence_;
 
-  PauseGate pause_;
-  std::atomic<bool> playing_{false};
-  std::jthread worker_;  // last: joined before anything above is destroyed
+  SourceWorker worker_{loop_, {}};  // last: stopped before the above go
 };
 
 }  // namespace bw

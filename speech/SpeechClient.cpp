@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/ChannelWrite.h"
 #include "platform/MessageLoop.h"
 #include "speech/ParlerinLibrary.h"
 
@@ -58,20 +57,11 @@ int SpeechClient::Speak(const std::string& path, ChannelTarget* target) {
 }
 
 void SpeechClient::Begin(ReadableFile file, ChannelTarget* target) {
-  target_ = target;
   file_ = std::move(file);
   rate_ = sample_rate_;
   agc_ = agc_enabled_;
   speaking_voice_ = voice_;
-  pause_.Resume();
-  speaking_ = true;
-  worker_ = loop_.StartThread([this](std::stop_token stop) { Run(stop); });
-}
-
-void SpeechClient::Stop() {
-  worker_.request_stop();
-  if (worker_.joinable()) worker_.join();
-  speaking_ = false;
+  worker_.Start(target, [this] { Run(); });
 }
 
 bool SpeechClient::IsAvailable() const {
@@ -86,14 +76,7 @@ bool SpeechClient::IsAvailable() const {
   return true;
 }
 
-void SpeechClient::Run(std::stop_token stop) {
-  stop_ = stop;
-  channel_reset_ = false;
-  SayText(ReadText(ReadableFile(file_.Release())));
-  if (stop.stop_requested() && !channel_reset_ && target_) target_->Reset();
-  speaking_ = false;
-  if (target_) target_->Write(nullptr, 0, true, false);
-}
+void SpeechClient::Run() { SayText(ReadText(ReadableFile(file_.Release()))); }
 
 void SpeechClient::SayText(const std::string& text) {
   auto library = ParlerinLibrary::Load(library_);
@@ -117,27 +100,21 @@ void SpeechClient::SayText(const std::string& text) {
 int32_t SpeechClient::OnSpeech(void* context, int32_t message, const void* data,
                                uint32_t length) {
   auto* self = static_cast<SpeechClient*>(context);
-  if (self->stop_.stop_requested()) return 0;
+  if (self->worker_.StopRequested()) return 0;
   if (message == PARLERIN_MSG_AUDIO)
     return self->DeliverAudio(data, length) ? 1 : 0;
-  if (message == PARLERIN_MSG_SENTENCE && self->target_) {
-    self->target_->Write(nullptr, 0, false, true);
-  }
+  if (message == PARLERIN_MSG_SENTENCE) self->worker_.Notify();
   return 1;
 }
 
 bool SpeechClient::DeliverAudio(const void* data, uint32_t length) {
   if (!data || length < 2) return true;
-  if (!pause_.Hold(loop_, stop_)) return false;
-  if (!target_) return true;
+  if (!worker_.Hold()) return false;
+  if (!worker_.HasTarget()) return true;
   std::vector<int16_t> samples(length / 2);
   std::memcpy(samples.data(), data, samples.size() * 2);
   if (agc_) agc_state_.Process(samples, loop_.Tick());
-  if (!WriteToChannel(*target_, loop_, stop_, samples, false)) {
-    channel_reset_ = true;
-    return false;
-  }
-  return true;
+  return worker_.Write(std::span<const int16_t>(samples), false);
 }
 
 }  // namespace bw

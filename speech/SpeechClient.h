@@ -22,16 +22,14 @@
 // destruction).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "audio/AutoGainControl.h"
 #include "audio/ChannelTarget.h"
-#include "audio/PauseGate.h"
 #include "audio/ReadableFile.h"
+#include "audio/SourceWorker.h"
 
 namespace bw {
 
@@ -66,11 +64,11 @@ class SpeechClient {
   // Ends the worker at once (also while paused or waiting for room); the
   // channel is emptied, so nothing more of the text is heard, and the end
   // mark follows. Harmless when idle.
-  void Stop();
-  void Pause() { pause_.Pause(); }
-  void Resume() { pause_.Resume(); }
+  void Stop() { worker_.Stop(); }
+  void Pause() { worker_.Pause(); }
+  void Resume() { worker_.Resume(); }
   // From Speak until the worker has ended or been stopped.
-  bool IsSpeaking() const { return speaking_; }
+  bool IsSpeaking() const { return worker_.IsRunning(); }
 
   // Whether the library loads and has the voice (it is loaded and
   // unloaded again). Takes some milliseconds the first time.
@@ -81,7 +79,7 @@ class SpeechClient {
   void Begin(ReadableFile file, ChannelTarget* target);
   static int32_t OnSpeech(void* context, int32_t message, const void* data,
                           uint32_t length);
-  void Run(std::stop_token stop);
+  void Run();
   void SayText(const std::string& text);
   // False when stopped: the library is to stop rendering.
   bool DeliverAudio(const void* data, uint32_t length);
@@ -95,19 +93,14 @@ class SpeechClient {
   // Set by Speak while no worker runs; read by the worker.
   ReadableFile file_;
   std::unique_ptr<MixerChannel> mixer_channel_;
-  ChannelTarget* target_ = nullptr;
   int rate_ = 0;
   bool agc_ = false;
   std::string speaking_voice_;
 
   // The worker's own (the callback runs on the worker's thread).
-  std::stop_token stop_;
-  bool channel_reset_ = false;
   AutoGainControl agc_state_;
 
-  PauseGate pause_;
-  std::atomic<bool> speaking_{false};
-  std::jthread worker_;  // last: joined before anything above is destroyed
+  SourceWorker worker_{loop_, {}};  // last: stopped before the above go
 };
 
 }  // namespace bw
