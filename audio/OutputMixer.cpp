@@ -212,7 +212,7 @@ int OutputMixer::PendingBytes(int channel) {
 }
 
 void OutputMixer::OnBufferDone(intptr_t user) {
-  const int index = static_cast<int>(user % 65536);
+  const int index = MixerBufferId::Of(user).index;
   {
     std::lock_guard lock(buffers_mutex_);
     if (index < 0 || index >= static_cast<int>(buffers_.size()) ||
@@ -282,7 +282,7 @@ void OutputMixer::DeviceSend(int index, std::span<int16_t> block) {
     buffer.done = false;
   }
   ++outstanding_;
-  const intptr_t user = static_cast<intptr_t>(mixer_id_) * 65536 + index;
+  const intptr_t user = MixerBufferId{mixer_id_, index}.User();
   if (!device_->Write(buffer.bytes, user).IsOk()) --outstanding_;
 }
 

@@ -28,6 +28,7 @@
 
 #include "audio/AudioChannels.h"
 #include "audio/AutoGainControl.h"
+#include "audio/MixerBufferId.h"
 #include "audio/RateConverter.h"
 #include "platform/wave/WaveOutDevice.h"
 
@@ -85,8 +86,13 @@ class OutputMixer {
   void SetAgc(bool enabled) { agc_enabled_ = enabled; }
   const AutoGainControl& Agc() const { return agc_; }
 
+  // Whether an MM_WOM_DONE's user value is one of this mixer's buffers
+  // (MixerBufferId).
+  bool OwnsBuffer(intptr_t user) const {
+    return MixerBufferId::Of(user).mixer == mixer_id_;
+  }
   // Called on the main thread for each MM_WOM_DONE whose user value
-  // belongs to this mixer (user / 65536 == mixer id).
+  // belongs to this mixer (OwnsBuffer).
   void OnBufferDone(intptr_t user);
 
   // Records what the device is sent into a WAV file; see WavRecorder.

@@ -263,7 +263,7 @@ TEST_F(OutputMixerTest, DirectModeSendsEachWriteToTheDevice) {
     return std::make_unique<KeepingWaveOut>(line, 0);
   });
   loop_.SetHandler([&](const Message& m) {
-    if (m.id == MM_WOM_DONE && m.lparam / 65536 == 1)
+    if (m.id == MM_WOM_DONE && phone.OwnsBuffer(m.lparam))
       phone.OnBufferDone(m.lparam);
   });
   phone.Open(0, kRate, 3);

@@ -57,7 +57,7 @@ class MixerFixture : public ::testing::Test {
   MixerFixture() {
     loop_.SetHandler([this](const Message& m) {
       if (m.id == MM_WOM_DONE) {
-        if (m.lparam / 65536 == mixer_.MixerId()) mixer_.OnBufferDone(m.lparam);
+        if (mixer_.OwnsBuffer(m.lparam)) mixer_.OnBufferDone(m.lparam);
         return;
       }
       messages_.push_back(m);
