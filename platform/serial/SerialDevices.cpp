@@ -1,8 +1,10 @@
 #include "platform/serial/SerialDevices.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <system_error>
@@ -27,7 +29,10 @@ std::tuple<size_t, long, std::string> SortKey(const std::string& name) {
         })) {
       continue;
     }
-    return {k, std::stol(std::string(rest)), name};
+    // More digits than a long holds sort after the other numbers.
+    long number = std::numeric_limits<long>::max();
+    std::from_chars(rest.data(), rest.data() + rest.size(), number);
+    return {k, number, name};
   }
   return {std::size(kKinds), 0, name};
 }

@@ -40,9 +40,9 @@ class SerialDevicesTest : public ::testing::Test {
 };
 
 TEST_F(SerialDevicesTest, ListsTheSerialKindsInNumberOrderAndOnlyRealUarts) {
-  for (const char* name :
-       {"ttyS0", "ttyS1", "ttyS10", "ttyS2", "ttyUSB1", "ttyUSB0", "ttyACM0",
-        "tty0", "ttyprintk", "console", "ttySx"}) {
+  for (const char* name : {"ttyS0", "ttyS1", "ttyS10", "ttyS2", "ttyUSB1",
+                           "ttyUSB0", "ttyACM0", "tty0", "ttyprintk", "console",
+                           "ttySx", "ttyUSB99999999999999999999", "ttyUSB-1"}) {
     Node(name);
   }
   SysValue("ttyS0", "type", "4");
@@ -51,8 +51,10 @@ TEST_F(SerialDevicesTest, ListsTheSerialKindsInNumberOrderAndOnlyRealUarts) {
   SysValue("ttyS2", "type", "4");
   SysValue("ttyS10", "type", "4");
   const std::vector<SerialDevice> devices = ListSerialDevices(dev(), sys());
+  // A number too long for a long sorts last of its kind.
   EXPECT_EQ((std::vector<std::string>{"/ttyS0", "/ttyS2", "/ttyS10", "/ttyUSB0",
-                                      "/ttyUSB1", "/ttyACM0"}),
+                                      "/ttyUSB1", "/ttyUSB99999999999999999999",
+                                      "/ttyACM0"}),
             Paths(devices));
   ASSERT_FALSE(devices.empty());
   EXPECT_TRUE(devices[0].console);
