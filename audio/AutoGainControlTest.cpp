@@ -54,13 +54,30 @@ TEST(AutoGainControlTest, GainStaysWithinItsLimitsAndSamplesWithin32766) {
   EXPECT_EQ(b[2], 327);                    // trunc(10 * 32.766)
 }
 
-TEST(AutoGainControlTest, GainNeverFallsBelowTheMinimum) {
-  AutoGainControl agc;
-  // A peak of 32767 allows 0.99997; nothing in 16 bits needs < 0.1, but
-  // the floor holds for any target.
-  auto b = Block(32767);
-  agc.Process(b, 0);
-  EXPECT_GE(agc.Gain(), AutoGainControl::kMinGain);
+// The loudest 16-bit sample allows 32766 / 32768, far above kMinGain
+// (0.1), so 16-bit audio never reaches that floor: the lowest gain is
+// what a full-scale peak allows, however often it comes, and the meter
+// then reads 1 %.
+TEST(AutoGainControlTest, TheLowestGainIsWhatAFullScalePeakAllows) {
+  const struct {
+    int16_t peak;
+    double gain;
+  } kCases[] = {{-32768, 32766.0 / 32768.0}, {32767, 32766.0 / 32767.0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.peak);
+    AutoGainControl agc;
+    uint32_t now = 0;
+    for (int round = 0; round < 3; ++round, now += 1000) {
+      auto loud = Block(c.peak);
+      agc.Process(loud, now);
+      EXPECT_DOUBLE_EQ(c.gain, agc.Gain());
+      EXPECT_EQ(1, agc.GainPercent());
+      EXPECT_EQ(c.peak < 0 ? -32766 : 32766, loud[551]);
+      auto quiet = Block(0);
+      agc.Process(quiet, now + 500);  // grows back a little in between
+      EXPECT_GT(agc.Gain(), c.gain);
+    }
+  }
 }
 
 TEST(AutoGainControlTest, LongBlocksAreLevelledInChunks) {

@@ -30,6 +30,8 @@ const MessageRow* FindMessage(std::string_view key) {
   return nullptr;
 }
 
+std::span<const MessageRow> AllMessages() { return kRows; }
+
 const MessageRow* FindMessage(uint32_t id) {
   if (id == 0) return nullptr;
   for (const MessageRow& row : kRows) {

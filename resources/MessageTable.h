@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ struct MessageRow {
 const MessageRow* FindMessage(std::string_view key);
 // The row with this number, or nullptr.
 const MessageRow* FindMessage(uint32_t id);
+// Every row, in the order of the files.
+std::span<const MessageRow> AllMessages();
 
 // The text of `key` with "%1" and "%2" replaced (absent inserts are empty).
 // An unknown key gives the key itself, so nothing is ever lost.

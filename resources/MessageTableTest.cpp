@@ -29,18 +29,32 @@ TEST(MessageTableTest, NumberedMessagesAreFoundByNumber) {
   EXPECT_EQ(FindMessage(0u), nullptr);
 }
 
+// A second row with a key or number already used would never be found.
 TEST(MessageTableTest, KeysAndNumbersAreUnique) {
-  std::set<std::string> keys;
+  std::set<std::string_view> keys;
   std::set<uint32_t> ids;
-  for (const char* key : {"kApplicationStarted", "kAudioMixerConfigured"}) {
-    ASSERT_NE(FindMessage(key), nullptr) << key;
+  for (const MessageRow& row : AllMessages()) {
+    EXPECT_TRUE(keys.insert(row.key).second) << "key used twice: " << row.key;
+    if (row.id != 0) {
+      EXPECT_TRUE(ids.insert(row.id).second)
+          << "number used twice: " << row.id << " (" << row.key << ")";
+    }
   }
-  // Every row's key finds that same row, so no key is shadowed.
-  for (uint32_t id = 61200; id < 61400; ++id) {
-    const MessageRow* row = FindMessage(id);
-    if (!row) continue;
-    EXPECT_EQ(FindMessage(row->key), row) << row->key;
-    EXPECT_TRUE(ids.insert(id).second);
+  EXPECT_GT(keys.count("kApplicationStarted"), 0u);
+}
+
+// Inserts are "%1" and "%2" only; "%3" or a stray "%" followed by a digit
+// would show up verbatim in the log.
+TEST(MessageTableTest, TextsUseOnlyTheTwoInserts) {
+  for (const MessageRow& row : AllMessages()) {
+    for (size_t at = row.text.find('%'); at != std::string_view::npos;
+         at = row.text.find('%', at + 1)) {
+      if (at + 1 < row.text.size() && row.text[at + 1] >= '0' &&
+          row.text[at + 1] <= '9') {
+        EXPECT_TRUE(row.text[at + 1] == '1' || row.text[at + 1] == '2')
+            << row.key << ": " << row.text;
+      }
+    }
   }
 }
 
