@@ -9,13 +9,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "app/tool/ToolArgs.h"
 #include "app/tool/ToolCommand.h"
 #include "link/ConfigureControlLinkModem.h"
 #include "link/ControlModem.h"
+#include "link/ModemInitializer.h"
 #include "link/RingCounter.h"
+#include "platform/VirtualTimeLoop.h"
 #include "resources/MessageTable.h"
 
 namespace bw {
@@ -24,8 +28,9 @@ namespace {
 
 constexpr char kUsage[] = "DEVICE [--rings N] [--seconds S]";
 
-// Rings from the reader thread and SIGINT from the handler reach the main
-// thread through one pipe: 'r' per ring, 'i' for the interrupt.
+// Rings and a hang-up from the reader thread and SIGINT from the handler
+// reach the main thread through one pipe: 'r' per ring, 'h' for the
+// hang-up, 'i' for the interrupt.
 int g_wake[2] = {-1, -1};
 
 void OnInterrupt(int) { (void)!::write(g_wake[1], "i", 1); }
@@ -51,8 +56,9 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
-// Prints the rings until interrupted or `seconds` (0: no limit) are over.
-void WatchRings(int modem_rings, long seconds) {
+// Prints the rings until interrupted, the modem hangs up (true) or
+// `seconds` (0: no limit) are over.
+bool WatchRings(int modem_rings, long seconds) {
   RingCounter counter;
   const auto until =
       std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -61,18 +67,40 @@ void WatchRings(int modem_rings, long seconds) {
     if (seconds > 0) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           until - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return;
+      if (left.count() <= 0) return false;
       timeout = static_cast<int>(left.count());
     }
     pollfd ready{g_wake[0], POLLIN, 0};
     if (::poll(&ready, 1, timeout) <= 0) continue;  // time is checked above
     char what = 0;
-    if (::read(g_wake[0], &what, 1) != 1 || what == 'i') return;
+    if (::read(g_wake[0], &what, 1) != 1 || what == 'i') return false;
+    if (what == 'h') return true;
     const bool toggle = counter.Count(NowTick(), modem_rings);
     std::printf("ring %d\n", counter.RingCount());
     if (toggle) std::printf("toggle\n");
     std::fflush(stdout);
   }
+}
+
+// Sets the modem up as the station does, from a loop that never waits for
+// the modem: a loop whose time follows the clock, run here in small steps.
+// Returns the outcome, or nothing when interrupted.
+std::optional<bool> InitializeModem(ControlModem& modem) {
+  VirtualTimeLoop loop(std::time(nullptr), NowTick());
+  ModemInitializer initializer(modem, loop);
+  std::optional<bool> outcome;
+  initializer.Start([&](bool ok) { outcome = ok; });
+  auto last = std::chrono::steady_clock::now();
+  while (!outcome) {
+    pollfd ready{g_wake[0], POLLIN, 0};
+    if (::poll(&ready, 1, 10) > 0) return std::nullopt;  // only 'i' comes now
+    const auto now = std::chrono::steady_clock::now();
+    loop.RunFor(static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - last)
+            .count()));
+    last = now;
+  }
+  return outcome;
 }
 
 int RunModem(int argc, char** argv) {
@@ -87,24 +115,6 @@ int RunModem(int argc, char** argv) {
   if (!rings || !seconds) return ToolArgs::Fail("modem", args.Error(), kUsage);
   const std::string device = args.Positional()[0];
 
-  ControlModem modem;
-  if (const int error = modem.OpenByName(device, kControlModemSpeed);
-      error != 0) {
-    std::fprintf(stderr, "%s\n(%s)\n",
-                 FormatMessage("kModemPortCannotOpen", device).c_str(),
-                 std::strerror(error));
-    return 1;
-  }
-  if (!modem.Initialize()) {
-    std::fprintf(stderr, "%s\n",
-                 FormatMessage("kNoModemResponse", device).c_str());
-    return 1;
-  }
-  std::printf("initialize: OK (%s)\n", std::string(modem.StateName()).c_str());
-  std::printf("identification: %s\n", OneLine(modem.Identification()).c_str());
-  std::printf("modem type: %d\n", modem.ModemType());
-  std::fflush(stdout);
-
   if (::pipe2(g_wake, O_CLOEXEC) < 0) {
     std::fprintf(stderr, "tarnhollow-tool modem: %s\n", std::strerror(errno));
     return 1;
@@ -114,9 +124,36 @@ int RunModem(int argc, char** argv) {
   sigemptyset(&interrupt.sa_mask);
   ::sigaction(SIGINT, &interrupt, nullptr);
   ::sigaction(SIGTERM, &interrupt, nullptr);
+
+  ControlModem modem;
+  if (const int error = modem.OpenByName(device, kControlModemSpeed);
+      error != 0) {
+    const Status why = ModemOpenFailure(device, error);
+    std::fprintf(
+        stderr, "%s\n",
+        FormatMessage(why.Key(), why.Insert(1), why.Insert(2)).c_str());
+    return 1;
+  }
+  const std::optional<bool> initialized = InitializeModem(modem);
+  if (!initialized) return 1;  // interrupted
+  if (!*initialized) {
+    std::fprintf(stderr, "%s\n",
+                 FormatMessage("kNoModemResponse", device).c_str());
+    return 1;
+  }
+  std::printf("initialize: OK (%s)\n", std::string(modem.StateName()).c_str());
+  std::printf("identification: %s\n", OneLine(modem.Identification()).c_str());
+  std::printf("modem type: %d\n", modem.ModemType());
+  std::fflush(stdout);
+
+  modem.SetHangUpCallback([] { (void)!::write(g_wake[1], "h", 1); });
   ListenForRings(modem, [] { (void)!::write(g_wake[1], "r", 1); });
-  WatchRings(static_cast<int>(*rings), *seconds);
+  const bool hung_up = WatchRings(static_cast<int>(*rings), *seconds);
   modem.Close();  // no more rings into the pipe
+  if (hung_up) {
+    std::fprintf(stderr, "%s\n", FormatMessage("kModemHungUp", device).c_str());
+    return 1;
+  }
   return 0;
 }
 
