@@ -175,8 +175,9 @@ TEST(ConfigureLinesTest, MonitorLineIsTheReceiversSourceOnTheTransmitterCard) {
     EXPECT_EQ(c.line != nullptr, monitor->Exists());
     if (!c.line) continue;
     EXPECT_EQ(c.mixer, monitor->mixer);
-    const MixerLine* line =
-        mixer.Device(monitor->mixer)->FindLine(monitor->line);
+    Result<MixerDevice> device = mixer.Device(monitor->mixer);
+    ASSERT_TRUE(device.IsOk());
+    const MixerLine* line = device->FindLine(monitor->line);
     ASSERT_NE(nullptr, line);
     EXPECT_EQ(c.line, line->name);
     EXPECT_EQ(MixerSide::kPlayback, line->controls.at(0).side);
