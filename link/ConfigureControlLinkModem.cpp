@@ -1,5 +1,7 @@
 #include "link/ConfigureControlLinkModem.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -16,26 +18,53 @@ void ListenForRings(ControlModem& modem, std::function<void()> on_ring) {
       });
 }
 
-bool ConfigureControlLinkModem(const LinkSettings& settings,
-                               ControlModem& modem, MessageLoop& window,
-                               ActivityLog& log) {
+Status ModemOpenFailure(const std::string& name, int error) {
+  switch (error) {
+    case EBUSY:
+    case EACCES:
+    case EPERM:
+    case EAGAIN:
+      return Status::Failure("kModemPortCannotOpen", name);
+    default:
+      return Status::Failure("kModemPortUnavailable", name,
+                             std::strerror(error));
+  }
+}
+
+void ConfigureControlLinkModem(const LinkSettings& settings,
+                               ControlModem& modem,
+                               ModemInitializer& initializer,
+                               MessageLoop& window, ActivityLog& log,
+                               std::function<void(bool listening)> done) {
+  initializer.Cancel();
   if (settings.ModemPort == 0) {
     modem.Close();
-    return false;
+    if (done) done(false);
+    return;
   }
   const std::string name = PortName(settings.ModemPort);
   modem.port_paths = settings.port_paths;
-  if (modem.Open(settings.ModemPort, kControlModemSpeed) != 0) {
-    log.LogError("kModemPortCannotOpen", name);
-    return false;
+  if (const int error = modem.Open(settings.ModemPort, kControlModemSpeed);
+      error != 0) {
+    log.Log(Severity::kError, ModemOpenFailure(name, error));
+    if (done) done(false);
+    return;
   }
-  if (!modem.Initialize()) {
+  if (!modem.CanInitialize()) {
     log.LogError("kNoModemResponse", name);
-    return false;
+    if (done) done(false);
+    return;
   }
-  ListenForRings(modem, [&window] { window.Post(WM_LINK_RING); });
-  log.LogInfo("kModemInitialized", name);
-  return true;
+  initializer.Start(
+      [&modem, &window, &log, name, done = std::move(done)](bool ok) {
+        if (ok) {
+          ListenForRings(modem, [&window] { window.Post(WM_LINK_RING); });
+          log.LogInfo("kModemInitialized", name);
+        } else {
+          log.LogError("kNoModemResponse", name);
+        }
+        if (done) done(ok);
+      });
 }
 
 }  // namespace bw

@@ -28,41 +28,75 @@ bool ControlModem::SendCommand(std::string_view command, uint32_t timeout_ms,
 }
 
 bool ControlModem::Initialize() {
-  if (state_ != kNotInitialized && state_ != kDisconnected) return false;
-  (void)SendCommand("ATZ", limits_.reset);
-  if (!SendCommand("ATE0", limits_.command)) return false;
-  if (type_ == kTypeNone) (void)Identify();
-  if (SendCommand("AT&U" + std::to_string(0), limits_.command) &&
-      Response() == "OK") {
-    (void)SendCommand("AT&N" + std::to_string(0), limits_.command);
+  if (!CanInitialize()) return false;
+  ModemInitSequence sequence(type_, limits_);
+  for (std::optional<ModemInitSequence::Step> step = sequence.First(); step;) {
+    const bool ok =
+        SendCommand(step->command, step->timeout_ms, step->terminator);
+    step = sequence.Next(ok, Response());
   }
-  if (SendCommand("ATE0X3V1&D1", limits_.setup) && Response() == "OK") {
-    state_ = kDisconnected;
-    return true;
-  }
-  return false;
+  AdoptInitialization(sequence);
+  return sequence.Succeeded();
+}
+
+void ControlModem::AdoptInitialization(const ModemInitSequence& sequence) {
+  type_ = sequence.Type();
+  if (sequence.Identified()) identification_ = sequence.Identification();
+  if (sequence.Succeeded()) state_ = kDisconnected;
 }
 
 bool ControlModem::Identify() {
   identification_.clear();
   if (SendCommand("ATI3", limits_.command, "OK\r\n"))
     identification_ = Response();
-  for (const char* maker : {"U.S. Robotics", "3Com", "Sportster"}) {
-    if (identification_.find(maker) != std::string::npos) {
-      type_ = kTypeUsRobotics;
-      return true;
-    }
+  if (NamesUsRobotics(identification_)) {
+    type_ = kTypeUsRobotics;
+    return true;
   }
   if (SendCommand("AT+MS=?", limits_.command, "OK\r\n")) {
     type_ = kTypeMsCommand;
     return true;
   }
-  if (identification_.find("LT ") != std::string::npos) {
+  if (NamesLucent(identification_)) {
     type_ = kTypeLucent;
     return true;
   }
   type_ = kTypeNone;
   return false;
+}
+
+bool ControlModem::StartCommand(std::string_view command,
+                                std::string_view terminator,
+                                std::function<void()> on_answer) {
+  collector_.Begin(std::string(command), std::string(terminator));
+  DataCallback collect = [this, fired = false,
+                          on_answer = std::move(on_answer)](
+                             std::span<const uint8_t> block) mutable {
+    collector_.Append(block);
+    if (fired || !collector_.IsComplete()) return;
+    fired = true;
+    if (on_answer) on_answer();
+  };
+  DataCallback data = ExchangeDataCallback(std::move(collect));
+  EventCallback events = ExchangeEventCallback(nullptr);
+  if (!command_active_) {  // a second start keeps the port's own callbacks
+    saved_data_ = std::move(data);
+    saved_events_ = std::move(events);
+  }
+  command_active_ = true;
+  write_ok_ = Write(command) && Write("\r");
+  return write_ok_;
+}
+
+bool ControlModem::FinishCommand() {
+  if (!command_active_) return false;
+  command_active_ = false;
+  ExchangeDataCallback(std::move(saved_data_));
+  ExchangeEventCallback(std::move(saved_events_));
+  saved_data_ = nullptr;
+  saved_events_ = nullptr;
+  return write_ok_ && collector_.IsComplete() &&
+         Trimmed(collector_.Response()) != "ERROR";
 }
 
 std::string_view ControlModem::StateName(int state) {

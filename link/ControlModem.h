@@ -3,14 +3,18 @@
 // and listens; it never dials, answers or goes on line.
 //
 // Threads: SendCommand, Initialize and Identify block the calling thread
-// (the main thread) for up to a command's time limit while the port's
-// reader thread collects the answer.
+// for up to a command's time limit while the port's reader thread collects
+// the answer; the running station uses ModemInitializer instead, which
+// never blocks the main thread. StartCommand and FinishCommand run on the
+// thread that owns the port (the main thread).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "link/ModemInitSequence.h"
 #include "link/ResponseCollector.h"
 #include "link/SerialPort.h"
 
@@ -20,20 +24,15 @@ class ControlModem : public SerialPort {
  public:
   enum State { kNotInitialized = 0, kDisconnected = 1 };
 
-  // Modem types Identify recognises.
+  // Modem types Identify recognises (ModemType).
   enum Type {
-    kTypeNone = 0,
-    kTypeUsRobotics = 1,
-    kTypeMsCommand = 2,
-    kTypeLucent = 3
+    kTypeNone = kModemTypeNone,
+    kTypeUsRobotics = kModemTypeUsRobotics,
+    kTypeMsCommand = kModemTypeMsCommand,
+    kTypeLucent = kModemTypeLucent
   };
 
-  // How long Initialize and Identify wait for each answer, in ms.
-  struct TimeLimits {
-    uint32_t reset = 2000;    // "ATZ"
-    uint32_t command = 3000;  // "ATE0", "ATI3", "AT+MS=?", "AT&U0", "AT&N0"
-    uint32_t setup = 10000;   // "ATE0X3V1&D1"
-  };
+  using TimeLimits = ModemTimeLimits;
 
   ControlModem() = default;
   explicit ControlModem(TimeLimits limits) : limits_(limits) {}
@@ -55,10 +54,28 @@ class ControlModem : public SerialPort {
   // "ATI3", then "AT+MS=?" if needed; true when a type was recognised.
   bool Identify();
 
+  // One command without waiting: the answer is collected as SendCommand
+  // collects it, and `on_answer` runs on the reader thread once it is
+  // complete. The port's own callbacks stay set aside until FinishCommand.
+  // False when a write failed.
+  bool StartCommand(std::string_view command, std::string_view terminator,
+                    std::function<void()> on_answer);
+  // Puts the port's callbacks back. True when the writes went out and the
+  // answer is complete and not "ERROR".
+  bool FinishCommand();
+  // Whether Initialize may run now (state Not initialized or Disconnected).
+  bool CanInitialize() const {
+    return state_ == kNotInitialized || state_ == kDisconnected;
+  }
+  // Takes over what a finished sequence found: its type, its
+  // identification if it asked, and state Disconnected if it succeeded.
+  void AdoptInitialization(const ModemInitSequence& sequence);
+
   // The name of the state: "Not initialized", "Disconnected", ...
   std::string_view StateName() const { return StateName(state_); }
   static std::string_view StateName(int state);
   int ModemState() const { return state_; }
+  const TimeLimits& Limits() const { return limits_; }
   int ModemType() const { return type_; }
   const std::string& Identification() const { return identification_; }
   // The answer to the last command.
@@ -70,6 +87,11 @@ class ControlModem : public SerialPort {
   int state_ = kNotInitialized;
   int type_ = kTypeNone;
   std::string identification_;
+  // Set aside by StartCommand; main thread only.
+  DataCallback saved_data_;
+  EventCallback saved_events_;
+  bool command_active_ = false;
+  bool write_ok_ = false;
 };
 
 }  // namespace bw

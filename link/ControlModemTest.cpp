@@ -5,10 +5,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/ControlModem.h"
+#include "link/ModemInitializer.h"
 #include "link/testing/ScriptedModem.h"
+#include "platform/VirtualTimeLoop.h"
 #include "platform/serial/testing/PtyPair.h"
 
 namespace bw {
@@ -16,9 +19,7 @@ namespace bw {
 namespace {
 
 using Commands = std::vector<std::string>;
-
-// Short limits, so that a modem that says nothing fails quickly.
-constexpr ControlModem::TimeLimits kQuick{100, 100, 100};
+using namespace std::chrono_literals;
 
 class ControlModemTest : public ::testing::Test {
  protected:
@@ -31,10 +32,160 @@ class ControlModemTest : public ::testing::Test {
     ASSERT_EQ(0, modem_->OpenByName(pty_.SlavePath(), 2400));
   }
 
+  // Runs the loop-driven initialisation to its end. A modem that answers
+  // is waited for (in real time, with virtual time standing still, so no
+  // limit can run out meanwhile); for a silent one, virtual time moves on
+  // until every limit has run out.
+  struct Outcome {
+    bool finished = false;
+    bool ok = false;
+    uint64_t virtual_ms = 0;  // loop time the conversation took
+  };
+  Outcome RunInitializer(bool answers) {
+    Outcome outcome;
+    ModemInitializer initializer(*modem_, loop_);
+    const uint64_t start = loop_.Elapsed();
+    EXPECT_TRUE(initializer.Start([&](bool ok) {
+      outcome.finished = true;
+      outcome.ok = ok;
+      outcome.virtual_ms = loop_.Elapsed() - start;
+    }));
+    if (answers) {
+      const auto until = std::chrono::steady_clock::now() + 10s;
+      while (!outcome.finished && std::chrono::steady_clock::now() < until) {
+        loop_.Settle();
+        std::this_thread::sleep_for(1ms);
+      }
+    } else {
+      loop_.RunFor(60'000);
+    }
+    return outcome;
+  }
+
+  // The commands the peer has read, once there are `count` (it reads on a
+  // thread of its own, perhaps after the station has moved on).
+  Commands CommandsWhenThere(size_t count) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (peer_->Commands().size() < count &&
+           std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(1ms);
+    }
+    return peer_->Commands();
+  }
+
+  VirtualTimeLoop loop_;
   PtyPair pty_;
   std::unique_ptr<ScriptedModem> peer_;
   std::unique_ptr<ControlModem> modem_;  // closed before the peer goes
 };
+
+ModemScript WithAnswer(ModemScript script, const std::string& command,
+                       const std::string& answer) {
+  script.answers[command] = answer;
+  return script;
+}
+
+ModemScript Silent() {
+  ModemScript script;
+  script.silent = true;
+  return script;
+}
+
+struct InitCase {
+  const char* what;
+  ModemScript script;
+  bool answers;  // false: silent, its limits run out in virtual time
+  bool ok;
+  Commands commands;
+  uint64_t virtual_ms;  // how long the station waited for the modem
+};
+
+TEST_F(ControlModemTest, InitialisationFollowsTheModemsAnswers) {
+  const ModemScript sportster = ModemScript::Hayes("Sportster 33600");
+  const Commands full = {"ATZ",   "ATE0",  "ATI3",
+                         "AT&U0", "AT&N0", "ATE0X3V1&D1"};
+  const InitCase cases[] = {
+      {"every answer OK", sportster, true, true, full, 0},
+      {"ERROR to the final setup fails",
+       WithAnswer(sportster, "ATE0X3V1&D1", "ERROR"), true, false, full, 0},
+      {"an answer other than exactly OK fails",
+       WithAnswer(sportster, "ATE0X3V1&D1", "OK?"), true, false, full, 0},
+      {"ERROR to echo-off stops at once, without waiting",
+       WithAnswer(sportster, "ATE0", "ERROR"),
+       true,
+       false,
+       {"ATZ", "ATE0"},
+       0},
+      {"without &U0 no &N0 is sent",
+       WithAnswer(sportster, "AT&U0", "ERROR"),
+       true,
+       true,
+       {"ATZ", "ATE0", "ATI3", "AT&U0", "ATE0X3V1&D1"},
+       0},
+      {"a silent modem fails when reset and echo-off time out",
+       Silent(),
+       false,
+       false,
+       {"ATZ", "ATE0"},
+       2000 + 3000},
+  };
+  for (const InitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Attach(c.script);
+    const Outcome outcome = RunInitializer(c.answers);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(c.ok, outcome.ok);
+    EXPECT_EQ(c.virtual_ms, outcome.virtual_ms);
+    EXPECT_EQ(
+        c.ok ? ControlModem::kDisconnected : ControlModem::kNotInitialized,
+        modem_->ModemState());
+    EXPECT_EQ(c.commands, CommandsWhenThere(c.commands.size()));
+    modem_.reset();
+    peer_.reset();
+  }
+}
+
+TEST_F(ControlModemTest, TheLoopDrivenSetupFindsTheTypeAsTheBlockingOne) {
+  Attach(ModemScript::Hayes("Generic 33600 Data/Fax",
+                            "+MS: (0,1,2,3),(0,1)\r\n\r\nOK"));
+  const Outcome outcome = RunInitializer(true);
+  ASSERT_TRUE(outcome.ok);
+  EXPECT_EQ(ControlModem::kTypeMsCommand, modem_->ModemType());
+  EXPECT_EQ("Generic 33600 Data/Fax", modem_->Identification());
+  EXPECT_EQ((Commands{"ATZ", "ATE0", "ATI3", "AT+MS=?", "AT&U0", "AT&N0",
+                      "ATE0X3V1&D1"}),
+            peer_->Commands());
+}
+
+TEST_F(ControlModemTest, CancelGivesThePortItsOwnCallbackBack) {
+  Attach(Silent());
+  std::mutex mutex;
+  std::string heard;
+  modem_->SetDataCallback([&](std::span<const uint8_t> block) {
+    std::lock_guard lock(mutex);
+    heard.append(block.begin(), block.end());
+  });
+  bool called = false;
+  {
+    ModemInitializer initializer(*modem_, loop_);
+    ASSERT_TRUE(initializer.Start([&](bool) { called = true; }));
+    loop_.RunFor(1000);
+    EXPECT_TRUE(initializer.IsRunning());
+  }  // destroyed mid-conversation
+  loop_.RunFor(60'000);
+  EXPECT_FALSE(called);
+  EXPECT_EQ(Commands{"ATZ"}, CommandsWhenThere(1));
+  peer_->Send("RING\r\n");
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex);
+      if (heard.find("RING") != std::string::npos) break;
+    }
+    ASSERT_LT(std::chrono::steady_clock::now(), until);
+    std::this_thread::sleep_for(1ms);
+  }
+}
 
 TEST_F(ControlModemTest, AnOrdinaryHayesModemInitialisesInTheFullSequence) {
   Attach(ModemScript::Hayes("Generic 33600 Data/Fax",
@@ -91,51 +242,6 @@ TEST_F(ControlModemTest, TheIdentificationIsRepeatedOnlyWhileTheTypeIsUnknown) {
   EXPECT_EQ(1, std::count(sent.begin(), sent.end(), "ATI3"));
 }
 
-TEST_F(ControlModemTest, AnErrorToTheFinalSetupFailsAndLeavesTheStateAlone) {
-  ModemScript script = ModemScript::Hayes();
-  script.answers["ATE0X3V1&D1"] = "ERROR";
-  Attach(script);
-  EXPECT_FALSE(modem_->Initialize());
-  EXPECT_EQ(ControlModem::kNotInitialized, modem_->ModemState());
-  EXPECT_EQ("ERROR", modem_->Response());
-}
-
-TEST_F(ControlModemTest, AnErrorToEchoOffStopsAtOnce) {
-  ModemScript script = ModemScript::Hayes();
-  script.answers["ATE0"] = "ERROR";
-  Attach(script);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(modem_->Initialize());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2))
-      << "ERROR completes the answer without waiting for the time limit";
-  EXPECT_EQ((Commands{"ATZ", "ATE0"}), peer_->Commands());
-}
-
-TEST_F(ControlModemTest, WithoutAmpersandUTheAmpersandNIsNotSent) {
-  ModemScript script = ModemScript::Hayes("Sportster");
-  script.answers["AT&U0"] = "ERROR";
-  Attach(script);
-  EXPECT_TRUE(modem_->Initialize());
-  EXPECT_EQ((Commands{"ATZ", "ATE0", "ATI3", "AT&U0", "ATE0X3V1&D1"}),
-            peer_->Commands());
-}
-
-TEST_F(ControlModemTest, ASilentModemFailsWhenTheTimeRunsOut) {
-  ModemScript script;
-  script.silent = true;
-  Attach(script, kQuick);
-  EXPECT_FALSE(modem_->Initialize());
-  EXPECT_EQ(ControlModem::kNotInitialized, modem_->ModemState());
-  EXPECT_EQ((Commands{"ATZ", "ATE0"}), peer_->Commands());
-}
-
-TEST_F(ControlModemTest, AnAnswerOtherThanExactlyOkDoesNotInitialise) {
-  ModemScript script = ModemScript::Hayes("Sportster");
-  script.answers["ATE0X3V1&D1"] = "OK?";
-  Attach(script);
-  EXPECT_FALSE(modem_->Initialize());
-}
-
 TEST_F(ControlModemTest, AnOkTerminatorTakesTheWholeMultiLineAnswer) {
   ModemScript script;
   script.answers["ATI3"] = "Sportster 14400\r\nRev. 3\r\n\r\nOK";
@@ -168,7 +274,7 @@ TEST_F(ControlModemTest, SendCommandPutsThePortsOwnCallbackBack) {
 }
 
 TEST_F(ControlModemTest, NothingCanBeSentOnAClosedPort) {
-  ControlModem closed(kQuick);
+  ControlModem closed;
   EXPECT_FALSE(closed.SendCommand("ATZ", 100));
   EXPECT_FALSE(closed.Initialize());
 }

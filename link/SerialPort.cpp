@@ -51,6 +51,7 @@ void SerialPort::Close() {
     std::lock_guard lock(callbacks_mutex_);
     data_callback_ = nullptr;
     event_callback_ = nullptr;
+    hang_up_callback_ = nullptr;
     modem_status_ = 0;
   }
   if (reader_.joinable()) {
@@ -60,6 +61,10 @@ void SerialPort::Close() {
   }
   wake_.Close();
   tty_.Close();
+  {
+    std::lock_guard lock(callbacks_mutex_);
+    hung_up_ = false;
+  }
   rts_ = false;
   has_lines_ = false;
 }
@@ -140,10 +145,15 @@ void SerialPort::Read(std::stop_token stop) {
       wake_.Clear();
       last = LookAtLines();  // changes before the callback came are not news
     }
-    if (fds[0].revents & POLLIN) {
-      if (!DrainInput(block.data())) return;
-    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      return;  // the device is gone
+    // A hang-up comes with POLLIN and nothing to read: what did arrive is
+    // delivered first, then the reader ends instead of polling again.
+    if ((fds[0].revents & POLLIN) && !DrainInput(block.data())) {
+      ReportHangUp();
+      return;
+    }
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      ReportHangUp();
+      return;
     }
     if (watching) WatchLines(last);
   }
@@ -169,6 +179,22 @@ bool SerialPort::DrainInput(uint8_t* block) {
       queued -= static_cast<int>(got);
     }
   }
+}
+
+void SerialPort::SetHangUpCallback(HangUpCallback callback) {
+  std::lock_guard lock(callbacks_mutex_);
+  hang_up_callback_ = std::move(callback);
+}
+
+bool SerialPort::HungUp() const {
+  std::lock_guard lock(callbacks_mutex_);
+  return hung_up_;
+}
+
+void SerialPort::ReportHangUp() {
+  std::lock_guard lock(callbacks_mutex_);
+  hung_up_ = true;
+  if (hang_up_callback_) hang_up_callback_();
 }
 
 LineSnapshot SerialPort::LookAtLines() const {

@@ -7,7 +7,11 @@
 //     0x20 (CD) with the modem-status word read after the change, and 0x80
 //     (line error) with the error bits (0x01 receive buffer overrun, 0x02
 //     overrun, 0x04 parity, 0x08 framing). Lines are looked at every 10 ms,
-//     and only while an event callback is set and the device has lines.
+//     and only while an event callback is set and the device has lines;
+//   - the hang-up callback runs once when the device hangs up or fails to
+//     read (a pseudo-terminal whose other side closed, an unplugged USB
+//     adapter): the reader then ends, and the port stays open but deaf
+//     until it is closed or opened again.
 //
 // Threads: Open, OpenByName, Close and the callback setters run on the
 // main thread; Write may run on any thread, but not during Open or Close.
@@ -36,6 +40,7 @@ class SerialPort {
  public:
   using DataCallback = std::function<void(std::span<const uint8_t> bytes)>;
   using EventCallback = std::function<void(uint32_t mask, uint32_t value)>;
+  using HangUpCallback = std::function<void()>;
 
   static constexpr size_t kMaxBlock = 1024;
   static constexpr size_t kMaxNameLength = 256;
@@ -79,6 +84,9 @@ class SerialPort {
   // Installs a callback; an empty one switches delivery off.
   void SetDataCallback(DataCallback callback);
   void SetEventCallback(EventCallback callback);
+  void SetHangUpCallback(HangUpCallback callback);
+  // True once the reader has ended on a hang-up (until Close or Open).
+  bool HungUp() const;
   // Installs `callback` and returns the one it replaced.
   DataCallback ExchangeDataCallback(DataCallback callback);
   EventCallback ExchangeEventCallback(EventCallback callback);
@@ -88,6 +96,7 @@ class SerialPort {
   // Reads until the driver's queue is empty; false when reading failed.
   bool DrainInput(uint8_t* block);
   void WatchLines(LineSnapshot& last);
+  void ReportHangUp();
   LineSnapshot LookAtLines() const;
 
   std::string name_;
@@ -98,9 +107,11 @@ class SerialPort {
   bool rts_ = false;
 
   mutable std::mutex callbacks_mutex_;
-  DataCallback data_callback_;    // guarded by callbacks_mutex_
-  EventCallback event_callback_;  // guarded by callbacks_mutex_
-  uint32_t modem_status_ = 0;     // guarded by callbacks_mutex_
+  DataCallback data_callback_;       // guarded by callbacks_mutex_
+  EventCallback event_callback_;     // guarded by callbacks_mutex_
+  HangUpCallback hang_up_callback_;  // guarded by callbacks_mutex_
+  uint32_t modem_status_ = 0;        // guarded by callbacks_mutex_
+  bool hung_up_ = false;             // guarded by callbacks_mutex_
 
   std::jthread reader_;  // last: joined before the members it uses go
 };

@@ -171,11 +171,32 @@ TEST_F(SerialPortTest, ExchangeGivesBackTheCallbackItReplaced) {
 TEST_F(SerialPortTest, APeerThatHangsUpEndsTheReaderAndCloseStillWorks) {
   ASSERT_EQ(0, port_.Open(4, 2400));
   port_.SetDataCallback(received_.Callback());
+  std::mutex mutex;
+  std::condition_variable reported;
+  int hang_ups = 0;
+  port_.SetHangUpCallback([&] {
+    std::lock_guard lock(mutex);
+    ++hang_ups;
+    reported.notify_all();
+  });
   SendFromPeer("bye");
   ASSERT_TRUE(received_.WaitForBytes(3));
+  EXPECT_FALSE(port_.HungUp());
   pty_.HangUp();
+  {
+    std::unique_lock lock(mutex);
+    // Reported once, so the reader has stopped instead of polling a
+    // descriptor that is always ready.
+    EXPECT_TRUE(reported.wait_for(lock, std::chrono::seconds(5),
+                                  [&] { return hang_ups > 0; }));
+  }
+  EXPECT_TRUE(port_.HungUp());
+  EXPECT_EQ("bye", received_.All());
   port_.Close();
   EXPECT_FALSE(port_.IsOpen());
+  EXPECT_FALSE(port_.HungUp());
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(1, hang_ups);
 }
 
 TEST_F(SerialPortTest, OpeningAnOpenPortClosesItFirst) {
