@@ -5,7 +5,7 @@
 #include "audio/OutputMixer.h"
 #include "controller/AnnouncementSeam.h"
 #include "controller/ControllerTimers.h"
-#include "controller/PatchCommands.h"
+#include "controller/PatchSeam.h"
 #include "controller/SettingsOwner.h"
 #include "controller/StationControls.h"
 #include "events/EventList.h"
@@ -19,6 +19,10 @@ namespace {
 
 // WM_REMOTE_COMMAND: run the event of this row of the event list.
 constexpr uintptr_t kRunEventAtRow = 104;
+// The patch states the functions test.
+constexpr int kPatchIdle = 0;
+constexpr int kPatchReady = 1;  // waiting for a number
+constexpr int kPatchRinging = 4;
 constexpr bool kUp = true;
 constexpr bool kDown = false;
 
@@ -86,7 +90,7 @@ void DtmfCommands::CheckSequenceGap() {
 
 bool DtmfCommands::DispatchDtmf(const std::string& sequence) {
   const StationSettings& s = parts_.settings.Settings();
-  if (s.APFwdEnabled != 0 && parts_.patch.PatchState() == kPatchReady &&
+  if (s.APFwdEnabled != 0 && parts_.patch.State() == kPatchReady &&
       sequence != s.LookupDtmfCode("PatchClose")) {
     parts_.patch.DialPatch(sequence);
     return true;
@@ -129,17 +133,17 @@ void DtmfCommands::LogCommand(std::string_view name) {
 
 void DtmfCommands::RunFunction(std::string_view name) {
   const StationSettings& s = parts_.settings.Settings();
-  PatchCommands& patch = parts_.patch;
+  PatchSeam& patch = parts_.patch;
   auto change = [this](auto&& fn) { parts_.settings.ChangeSettings(fn); };
   if (name == "PatchClose") {
     patch.ClosePatch();
     ConfirmCommand(kDown);
   } else if (name == "PatchOpen") {
-    if (s.APFwdEnabled != 0 && patch.PatchState() == kPatchIdle) {
+    if (s.APFwdEnabled != 0 && patch.State() == kPatchIdle) {
       patch.OpenPatch();
     }
   } else if (name == "PatchRevAnswer") {
-    if (s.APRevEnabled != 0 && patch.PatchState() == kPatchRinging) {
+    if (s.APRevEnabled != 0 && patch.State() == kPatchRinging) {
       patch.AnswerPatch();
     }
   } else if (name == "PatchFwdDisable" || name == "PatchRevDisable") {

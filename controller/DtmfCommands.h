@@ -37,7 +37,7 @@ class AnnouncementSeam;
 class EventList;
 class MessageLoop;
 class OutputMixer;
-class PatchCommands;
+class PatchSeam;
 class SettingsOwner;
 class StationControls;
 
@@ -48,7 +48,7 @@ struct DtmfParts {
   EventList& events;
   StationControls& station;
   AnnouncementSeam& announcements;  // "AnncDisable" stops the running one
-  PatchCommands& patch;
+  PatchSeam& patch;
   OutputMixer& transmit;  // records
 };
 

@@ -8,7 +8,7 @@
 #include "audio/OutputMixer.h"
 #include "controller/AnnouncementSeam.h"
 #include "controller/DtmfCommands.h"
-#include "controller/PatchCommands.h"
+#include "controller/PatchSeam.h"
 #include "controller/SettingsOwner.h"
 #include "events/CEvent.h"
 #include "events/EventList.h"
@@ -29,9 +29,14 @@ namespace {
 constexpr int kRate = 11025;
 constexpr int kBlock = 2204;  // bytes of 100 ms at 11025 Hz
 
-class FakePatch final : public PatchCommands {
+// The patch states the tests set.
+constexpr int kPatchIdle = 0;
+constexpr int kPatchReady = 1;
+constexpr int kPatchRinging = 4;
+
+class FakePatch final : public PatchSeam {
  public:
-  int PatchState() const override { return state; }
+  int State() const override { return state; }
   void OpenPatch() override { calls.push_back("open"); }
   void ClosePatch() override { calls.push_back("close"); }
   void AnswerPatch() override { calls.push_back("answer"); }
@@ -192,7 +197,9 @@ TEST_F(DtmfCommandsTest, EachFunctionActsLogsAndConfirms) {
     const bool confirms = *c.confirmation != 0;
     EXPECT_EQ(station.Count(c.confirmation), confirms ? 1 : 0);
     EXPECT_EQ(station.Count("CW R"), 0);  // the signal played
-    if (*c.station_call) EXPECT_EQ(station.Count(c.station_call), 1);
+    if (*c.station_call) {
+      EXPECT_EQ(station.Count(c.station_call), 1);
+    }
     EXPECT_EQ(patch.calls, *c.patch_call
                                ? std::vector<std::string>{c.patch_call}
                                : std::vector<std::string>{});

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace bw {
 
@@ -26,6 +27,11 @@ class PatchSeam {
   virtual void ClosePatch() {}
   // During a call: the receiver's carrier rose (true) or dropped.
   virtual void SwitchHalfDuplex(bool /*carrier*/) {}
+  // The touch-tone functions: "PatchOpen" (Idle to Ready), "PatchRevAnswer"
+  // (a ringing call), and the number keyed while the patch is Ready.
+  virtual void OpenPatch() {}
+  virtual void AnswerPatch() {}
+  virtual void DialPatch(const std::string& /*number*/) {}
 };
 
 }  // namespace bw

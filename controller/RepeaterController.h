@@ -163,6 +163,9 @@ class RepeaterController final : public AudioBlockSink {
   void SetRecorderBusy(bool busy) { state_.recorder_busy = busy; }
   // The autopatch restarts the carrier time of its APTimeout.
   void RestartCarrierStart();
+  // Something goes out that the next identification is to follow (the
+  // start of an announcement, before its SendID).
+  void NoteActivity() { state_.activity_since_id = true; }
 
   const RepeaterState& State() const { return state_; }
   std::string ModeText() const;

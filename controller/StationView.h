@@ -35,6 +35,11 @@ class StationView {
   virtual void ShowChannelBusy(int /*channel*/, bool /*busy*/) {}
   // The activity text of the announcement runner.
   virtual void ShowActivity(std::string_view /*text*/) {}
+  // The two lines of the status panel shared by the next event ("Next
+  // Event: NAME", its run time) and the announcement playing ("Now Playing:
+  // NAME" or "Failed: NAME", its source file); the latest writer wins.
+  virtual void ShowEventLines(std::string_view /*line1*/,
+                              std::string_view /*line2*/) {}
 };
 
 }  // namespace bw
