@@ -43,7 +43,9 @@ grep -q '^SampleRate=11025$' "$dir/settings.txt" || fail "settings"
 # Bad input: a clear error and a non-zero exit, never a crash.
 for args in "cw" "tone x 100 $dir/t.wav" "play /nonexistent.wav $dir/o.wav" \
             "play $dir/text.txt $dir/o.wav" \
-            "dtmf $dir/text.txt" "events /nonexistent.dat" "nosuchcommand"; do
+            "dtmf $dir/text.txt" "events /nonexistent.dat" "nosuchcommand" \
+            "soundcard 9999" "soundcard x" "levels" "levels load $dir/l.txt" \
+            "levels restore /nonexistent.txt"; do
   set +e
   # shellcheck disable=SC2086
   "$tool" $args > /dev/null 2> "$dir/err.txt"
@@ -53,6 +55,13 @@ for args in "cw" "tone x 100 $dir/t.wav" "play /nonexistent.wav $dir/o.wav" \
   [ -s "$dir/err.txt" ] || fail "\"$args\" gave no message"
 done
 [ ! -e "$dir/o.wav" ] || fail "play wrote an output for a file that gives no audio"
+
+# The sound cards' levels kept and put back (where a mixer answers: the
+# test command's PulseAudio daemon), restoring exactly what was saved.
+if "$tool" levels save "$dir/levels.txt" > /dev/null 2>&1; then
+  grep -q '^card' "$dir/levels.txt" || fail "levels save: no card in $(cat "$dir/levels.txt")"
+  "$tool" levels restore "$dir/levels.txt" | grep -q '^Restored' || fail "levels restore"
+fi
 
 # Speech that cannot start says why: an unknown voice, or a file in place
 # of the speech library that is some other library.
