@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "audio/AlsaSoundDeviceTester.h"
+#include "audio/CanOpenDuplex.h"
 #include "audio/SoundCardProbe.h"
 
 namespace bw {
@@ -37,6 +38,34 @@ TEST(AlsaSoundDeviceTesterTest, MissingCardFailsAndNullDeviceOpens) {
             tester.TryOpen("null", WaveDirection::kOutput, block));
   EXPECT_TRUE(tester.TryOpenBoth("null", "null", block));
   EXPECT_GE(tester.DriverVersion(), 0x0100);  // ALSA 1.x
+}
+
+TEST(AlsaSoundDeviceTesterTest, CanOpenDuplexOpensBothDevicesInTheFormat) {
+  AlsaSoundDeviceTester tester;
+  const std::vector<WaveDeviceInfo> devices = {
+      {"null", "Null"}, {"plughw:CARD=NoSuchCard,DEV=0", "Gone"}};
+  const WaveFormat telephone = WaveFormat::Pcm(8000);
+  const WaveFormat unplayable = WaveFormat::Pcm(22050, 24);  // no 24-bit path
+  struct Case {
+    const char* what;
+    int input, output;
+    const WaveFormat* format;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"both on the null device, block format", 0, 0, nullptr, true},
+      {"a telephone format", 0, 0, &telephone, true},
+      {"a format the wave services refuse", 0, 0, &unplayable, false},
+      {"an input that is gone", 1, 0, nullptr, false},
+      {"an output that is gone", 0, 1, nullptr, false},
+      {"a number not in the list", 0, 2, nullptr, false},
+      {"a negative number", -1, 0, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.expected, CanOpenDuplex(tester, c.input, c.output, devices,
+                                        devices, c.format, 11025));
+  }
 }
 
 TEST(AlsaSoundDeviceTesterTest, PulseDeviceIsAFullDuplexStationDevice) {
