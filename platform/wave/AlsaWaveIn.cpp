@@ -34,7 +34,7 @@ Status AlsaWaveIn::Open(const WaveFormat& format, bool allow_mapping,
     std::lock_guard lock(mutex_);
     queued_.clear();
     returned_.clear();
-    running_ = filling_ = flush_ = false;
+    running_ = false;
   }
   recorder_ = std::jthread([this](std::stop_token stop) { Record(stop); });
   return Status::Ok();
@@ -81,13 +81,7 @@ void AlsaWaveIn::FlushLocked() {
 void AlsaWaveIn::Reset() {
   if (!IsOpen()) return;
   std::unique_lock lock(mutex_);
-  if (!filling_) {
-    FlushLocked();
-    return;
-  }
-  // The buffer being filled returns first, then the rest: in order.
-  flush_ = true;
-  flushed_.wait(lock, [this] { return !flush_; });
+  flush_.Flush(lock, [this] { FlushLocked(); });
 }
 
 void AlsaWaveIn::Close() {
@@ -117,7 +111,7 @@ bool AlsaWaveIn::Fill(WaveInBuffer& buffer, std::stop_token stop) {
   while (got < capacity && !stop.stop_requested()) {
     {
       std::lock_guard lock(mutex_);
-      if (flush_) break;
+      if (flush_.Requested()) break;
     }
     const snd_pcm_sframes_t n = snd_pcm_readi(
         pcm_, data + got * frame_bytes,
@@ -144,18 +138,13 @@ void AlsaWaveIn::Record(std::stop_token stop) {
       if (stop.stop_requested()) return;
       buffer = std::move(queued_.front());
       queued_.pop_front();
-      filling_ = true;
+      flush_.Take();
     }
     const bool healthy = Fill(buffer, stop);
     std::lock_guard lock(mutex_);
-    filling_ = false;
     ReturnLocked(std::move(buffer));
     if (!healthy) running_ = false;  // until the owner starts again
-    if (flush_) {
-      FlushLocked();
-      flush_ = false;
-      flushed_.notify_all();
-    }
+    flush_.Release([this] { FlushLocked(); });
   }
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/wave/FlushHandshake.h"
 #include "platform/wave/WaveInDevice.h"
 
 typedef struct _snd_pcm snd_pcm_t;
@@ -52,7 +53,7 @@ class AlsaWaveIn final : public WaveInDevice {
   // REQUIRES: mutex_ held.
   void ReturnLocked(WaveInBuffer&& buffer);
   // Returns every queued buffer empty and stops. REQUIRES: mutex_ held and
-  // no buffer inside the recording thread.
+  // no buffer inside the recording thread (see flush_).
   void FlushLocked();
 
   std::string name_;
@@ -66,9 +67,7 @@ class AlsaWaveIn final : public WaveInDevice {
   std::deque<WaveInBuffer> queued_;    // guarded by mutex_
   std::deque<WaveInBuffer> returned_;  // guarded by mutex_
   bool running_ = false;               // Start given, no Reset since; guarded
-  bool filling_ = false;               // the thread holds a buffer; guarded
-  bool flush_ = false;                 // Reset waits for that buffer; guarded
-  std::condition_variable_any flushed_;
+  FlushHandshake flush_;               // the buffer being filled; guarded
   std::jthread recorder_;  // last: joined before the members above go
 };
 

@@ -19,10 +19,14 @@ Status AlsaWaveOut::Open(const WaveFormat& format, bool allow_mapping,
     snd_pcm_close(pcm);
     return actual.Error();
   }
+  // Never blocked inside ALSA: Play waits for room itself (see Reset).
+  if ((err = snd_pcm_nonblock(pcm, 1)) < 0) {
+    snd_pcm_close(pcm);
+    return Status::Failure("kAlsaError", name_, snd_strerror(err));
+  }
   pcm_ = pcm;
   format_ = *actual;
   loop_ = &loop;
-  flush_ = false;
   player_ = std::jthread([this](std::stop_token stop) { Play(stop); });
   return Status::Ok();
 }
@@ -37,23 +41,18 @@ Status AlsaWaveOut::Write(std::span<const std::byte> data, intptr_t user) {
   return Status::Ok();
 }
 
-void AlsaWaveOut::ReturnQueuedLocked() {
+void AlsaWaveOut::FlushLocked() {
   for (const Buffer& b : queue_) loop_->Post(MM_WOM_DONE, 0, b.user);
   queue_.clear();
+  snd_pcm_drop(pcm_);
+  snd_pcm_prepare(pcm_);
 }
 
 void AlsaWaveOut::Reset() {
   if (!IsOpen()) return;
   std::unique_lock lock(mutex_);
-  if (!playing_) {  // nothing inside ALSA: the queue returns as it is
-    ReturnQueuedLocked();
-    snd_pcm_drop(pcm_);
-    snd_pcm_prepare(pcm_);
-    return;
-  }
-  // The buffer inside ALSA returns first, then the rest: in order.
-  flush_ = true;
-  flushed_.wait(lock, [this] { return !flush_; });
+  flush_.FlushWithin(lock, std::chrono::milliseconds(kResetLimitMs),
+                     [this] { FlushLocked(); });
 }
 
 void AlsaWaveOut::Close() {
@@ -68,7 +67,6 @@ void AlsaWaveOut::Close() {
 }
 
 void AlsaWaveOut::Play(std::stop_token stop) {
-  const int frame_bytes = format_.block_align;
   for (;;) {
     Buffer buffer;
     {
@@ -77,29 +75,34 @@ void AlsaWaveOut::Play(std::stop_token stop) {
       if (stop.stop_requested()) return;
       buffer = std::move(queue_.front());
       queue_.pop_front();
-      playing_ = true;
+      flush_.Take();
     }
-    const auto* data = reinterpret_cast<const char*>(buffer.bytes.data());
-    snd_pcm_uframes_t left = buffer.bytes.size() / frame_bytes;
-    while (left > 0 && !stop.stop_requested()) {
-      snd_pcm_sframes_t n = snd_pcm_writei(pcm_, data, left);
-      if (n < 0) {
-        if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) break;
-        continue;
-      }
-      data += n * frame_bytes;
-      left -= static_cast<snd_pcm_uframes_t>(n);
-    }
+    PlayBuffer(buffer, stop);
     std::lock_guard lock(mutex_);
-    playing_ = false;
     loop_->Post(MM_WOM_DONE, 0, buffer.user);
-    if (flush_) {
-      ReturnQueuedLocked();
-      snd_pcm_drop(pcm_);
-      snd_pcm_prepare(pcm_);
-      flush_ = false;
-      flushed_.notify_all();
+    flush_.Release([this] { FlushLocked(); });
+  }
+}
+
+void AlsaWaveOut::PlayBuffer(const Buffer& buffer, std::stop_token stop) {
+  const int frame_bytes = format_.block_align;
+  const auto* data = reinterpret_cast<const char*>(buffer.bytes.data());
+  snd_pcm_uframes_t left = buffer.bytes.size() / frame_bytes;
+  while (left > 0 && !stop.stop_requested()) {
+    const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, data, left);
+    if (n == -EAGAIN) {  // no room yet: wait a little, then look again
+      const int ready = snd_pcm_wait(pcm_, kAlsaWaitMs);
+      if (ready < 0 && snd_pcm_recover(pcm_, ready, 1) < 0) return;
+      std::lock_guard lock(mutex_);
+      if (flush_.Requested()) return;  // the rest is dropped anyway
+      continue;
     }
+    if (n < 0) {
+      if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) return;
+      continue;
+    }
+    data += n * frame_bytes;
+    left -= static_cast<snd_pcm_uframes_t>(n);
   }
 }
 

@@ -7,6 +7,14 @@
 // nearest rate it can (ALSA's own resampling is turned off), and Format()
 // says which.
 //
+// Reset is bounded: ALSA is written without blocking, and the playback
+// thread waits for room at most kAlsaWaitMs at a time, looking at Reset's
+// request (and Stop) after each wait, so the buffer it holds comes back
+// within about that time and the rest of it is dropped. Should ALSA itself
+// still hold the thread after kResetLimitMs (a stalled device or plugin),
+// Reset returns anyway; every buffer then comes back, still in order, as
+// soon as ALSA lets go, and buffers written meanwhile come back unplayed.
+//
 // Threads: the public methods on the main thread; the playback thread
 // touches only the PCM handle and queue_ (under mutex_).
 #pragma once
@@ -18,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/wave/FlushHandshake.h"
 #include "platform/wave/WaveOutDevice.h"
 
 typedef struct _snd_pcm snd_pcm_t;
@@ -26,6 +35,9 @@ namespace bw {
 
 class AlsaWaveOut final : public WaveOutDevice {
  public:
+  static constexpr int kAlsaWaitMs = 20;
+  static constexpr int kResetLimitMs = 100;
+
   explicit AlsaWaveOut(std::string pcm_name) : name_(std::move(pcm_name)) {}
   ~AlsaWaveOut() override { Close(); }
 
@@ -43,8 +55,11 @@ class AlsaWaveOut final : public WaveOutDevice {
     intptr_t user;
   };
   void Play(std::stop_token stop);
-  // Posts MM_WOM_DONE for every queued buffer. REQUIRES: mutex_ held.
-  void ReturnQueuedLocked();
+  // Writes one buffer; stops early for Stop or Reset's request.
+  void PlayBuffer(const Buffer& buffer, std::stop_token stop);
+  // Posts MM_WOM_DONE for every queued buffer and drops what ALSA holds.
+  // REQUIRES: mutex_ held, no buffer inside the playback thread.
+  void FlushLocked();
 
   std::string name_;
   WaveFormat format_;
@@ -54,10 +69,8 @@ class AlsaWaveOut final : public WaveOutDevice {
   std::mutex mutex_;
   std::condition_variable_any wake_;
   std::deque<Buffer> queue_;  // guarded by mutex_
-  bool playing_ = false;      // a buffer is inside snd_pcm_writei; guarded
-  bool flush_ = false;        // Reset asked for the queue back; guarded
-  std::condition_variable flushed_;
-  std::jthread player_;  // last: joined before the members above go
+  FlushHandshake flush_;      // the buffer being played; guarded by mutex_
+  std::jthread player_;       // last: joined before the members above go
 };
 
 }  // namespace bw
