@@ -5,7 +5,13 @@
 //
 // Without a display (or with --headless) the station runs without a window:
 // log entries go to standard error. It runs until SIGINT or SIGTERM, or for
-// --run-seconds, then shuts down in order and saves changed settings.
+// --run-seconds, then closes in order and saves changed settings.
+//
+// A station without a stored callsign never transmits on real hardware:
+// it runs a demonstration on the simulated radio instead, as "N0CALL" in
+// the "Repeater" mode, saving no setting. The simulated transmitter's file
+// (--tx-file) keeps only what goes on the air; each key-up and unkey is
+// listed beside it ("x.wav" -> "x-ptt.txt").
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -20,14 +26,17 @@
 #include <cstring>
 #include <string>
 
+#include "app/DemoRecording.h"
+#include "app/StopSignals.h"
 #include "app/TerminalView.h"
 #include "app/tool/ToolArgs.h"
 #include "controller/Callsign.h"
+#include "controller/SettingsOwner.h"
+#include "controller/SimulatedRadio.h"
 #include "controller/StationApp.h"
 #include "platform/ActivityLog.h"
 #include "platform/QtMessageLoop.h"
 #include "platform/RegularFile.h"
-#include "platform/wave/FileWaveOut.h"
 #include "platform/wave/WaveDeviceList.h"
 #include "resources/MessageTable.h"
 
@@ -35,14 +44,55 @@ namespace bw {
 
 namespace {
 
-std::atomic<bool> g_stop{false};
-
-void OnSignal(int) { g_stop = true; }
-
 constexpr char kUsage[] =
     "usage: tarnhollow [--headless] [--callsign CALL] [--simulate] [--tx-file "
     "PATH]\n"
     "                  [--rx-file PATH] [--run-seconds N]\n";
+
+constexpr char kDemoCallsign[] = "N0CALL";
+
+// "x.wav" -> "x-ptt.txt": the key-up and unkey times beside the audio.
+std::string TimelinePathFor(const std::string& wav) {
+  std::string base = wav;
+  if (base.size() > 4 && base.compare(base.size() - 4, 4, ".wav") == 0)
+    base.resize(base.size() - 4);
+  return base + "-ptt.txt";
+}
+
+Status WriteDemoRecording(const std::string& path) {
+  if (Status target = CheckFileTarget(path, "kCannotWriteFile");
+      !target.IsOk()) {
+    return target;
+  }
+  const std::span<const std::byte> wave = DemoRecordingWave();
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out)
+    return Status::Failure("kCannotWriteFile", path, std::strerror(errno));
+  const bool ok = std::fwrite(wave.data(), 1, wave.size(), out) == wave.size();
+  if (std::fclose(out) != 0 || !ok)
+    return Status::Failure("kCannotWriteFile", path, std::strerror(errno));
+  return Status::Ok();
+}
+
+void PrintDemoAdvice(const SimulatedRadio& radio) {
+  std::fprintf(stderr,
+               "\n"
+               "tarnhollow: no callsign is stored, so this is a demonstration "
+               "on the simulated radio\n"
+               "as %s in the \"Repeater\" mode; no setting is saved. The "
+               "receiver plays\n"
+               "  %s\n"
+               "What the station transmits goes to\n"
+               "  %s\n"
+               "with each key-up and unkey in\n"
+               "  %s\n"
+               "To put your own station on the air, give its callsign once:\n"
+               "  tarnhollow --headless --callsign YOURCALL   (or: ./bw run "
+               "--callsign YOURCALL)\n"
+               "Stop with Ctrl+C.\n\n",
+               kDemoCallsign, radio.ReceiverPath().c_str(),
+               radio.TransmitterPath().c_str(), radio.TimelinePath().c_str());
+}
 
 void LogAll(ActivityLog& log, const std::vector<Status>& warnings) {
   for (const Status& w : warnings) log.Log(Severity::kWarning, w);
@@ -116,27 +166,33 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (settings.Callsign.empty()) {
-    std::fputs(
-        "tarnhollow: no callsign is stored yet. Give the station's callsign "
-        "once with\n"
-        "  tarnhollow --headless --callsign N0CALL\n"
-        "(or: ./bw run --headless --callsign N0CALL); it is kept in "
-        "the settings.\n",
-        stderr);
-    return 2;
-  }
 
+  // A station without a callsign never transmits on real hardware: it
+  // runs the demonstration on the simulated radio instead.
+  const bool demo = settings.Callsign.empty();
+  const std::string data_folder =
+      settings.DataFolder.empty() ? std::string(".") : settings.DataFolder;
   std::string tx_file = args.Text("tx-file");
-  if (tx_file.empty()) {
-    tx_file =
-        (settings.DataFolder.empty() ? std::string(".") : settings.DataFolder) +
-        "/SimulatedTransmitter.wav";
+  if (tx_file.empty()) tx_file = data_folder + "/SimulatedTransmitter.wav";
+  std::string rx_file = args.Text("rx-file");
+  if (demo) {
+    settings.Callsign = kDemoCallsign;
+    settings.RepeaterMode = 1;  // "Repeater"
+    settings.Simplex = 0;
+    if (rx_file.empty()) {
+      rx_file = data_folder + "/Demonstration.wav";
+      if (Status written = WriteDemoRecording(rx_file); !written.IsOk()) {
+        std::fprintf(
+            stderr, "tarnhollow: %s\n",
+            FormatMessage(written.Key(), written.Insert(1), written.Insert(2))
+                .c_str());
+        return 1;
+      }
+    }
   }
   // Files named on the command line are checked before anything opens
   // them, so that a mistake is reported as such (a FIFO would hang the
   // open, the same file twice would be overwritten before it plays).
-  const std::string rx_file = args.Text("rx-file");
   if (!rx_file.empty()) {
     int error = 0;
     const int fd = OpenRegularForReading(rx_file, error);
@@ -149,11 +205,14 @@ int main(int argc, char** argv) {
     }
     ::close(fd);
   }
-  if (Status target = CheckFileTarget(tx_file, "kCannotWriteSoundFile");
-      !target.IsOk()) {
-    std::fprintf(stderr, "tarnhollow: cannot write the --tx-file %s: %s\n",
-                 tx_file.c_str(), target.Insert(2).c_str());
-    return 2;
+  const std::string timeline = TimelinePathFor(tx_file);
+  for (const std::string& target : {tx_file, timeline}) {
+    if (Status checked = CheckFileTarget(target, "kCannotWriteSoundFile");
+        !checked.IsOk()) {
+      std::fprintf(stderr, "tarnhollow: cannot write %s: %s\n", target.c_str(),
+                   checked.Insert(2).c_str());
+      return 2;
+    }
   }
   if (!rx_file.empty() && SameFile(tx_file, rx_file)) {
     std::fprintf(stderr,
@@ -163,48 +222,60 @@ int main(int argc, char** argv) {
                  rx_file.c_str());
     return 2;
   }
-  WaveOutFactory transmitters = AlsaTransmitters(
-      ListWaveDevices(WaveDirection::kOutput),
-      [tx_file] { return std::make_unique<FileWaveOut>(tx_file); }, tx_file);
-  // The simulated receiver plays --rx-file (a recording of the receiver),
-  // then silence; --rx-file alone also means "listen to the simulated radio".
-  WaveInFactory receivers = AlsaReceivers(
-      ListWaveDevices(WaveDirection::kInput), args.Text("rx-file"));
-  if (args.Has("simulate")) transmitters.UseSimulatedRadio();
-  if (args.Has("simulate") || args.Has("rx-file"))
-    receivers.UseSimulatedRadio();
 
-  StationApp station(loop, log, settings, std::move(transmitters),
-                     std::move(receivers));
-  loop.SetHandler([&station](const Message& m) { station.OnMessage(m); });
-  log.LogInfo("kApplicationStarted");
-  if (!station.Start()) {
-    log.LogError("kNoTransmitter");
-    return 1;
+  SimulatedRadio radio(loop, settings.SampleRate,
+                       SimulatedRadio::Layout::kOnAir, rx_file, tx_file,
+                       timeline);
+  StationDevices devices{
+      AlsaTransmitters(
+          ListWaveDevices(WaveDirection::kOutput),
+          [&radio] { return radio.MakeTransmitter(); }, tx_file),
+      // The simulated receiver plays --rx-file (a recording of the
+      // receiver), then silence; --rx-file alone also means "listen to the
+      // simulated radio".
+      AlsaReceivers(ListWaveDevices(WaveDirection::kInput), rx_file),
+      {},
+      &radio};
+  if (demo || args.Has("simulate")) {
+    devices.transmitters.UseSimulatedRadio();
+    devices.lines = radio.Lines();  // no serial port either
   }
+  if (demo || args.Has("simulate") || !rx_file.empty())
+    devices.receivers.UseSimulatedRadio();
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&loop] {
-    if (g_stop) loop.Quit(0);
-  });
-  watch.start(100);
+  SettingsOwner owner(std::move(settings));
+  int exit_code = 0;
+  StationHooks hooks;
+  hooks.started = [&](bool ok) {
+    if (!ok) {
+      exit_code = 1;
+      loop.Quit(1);
+    } else if (demo) {
+      log.LogInfo("kDemonstrationStarted");
+      PrintDemoAdvice(radio);
+    }
+  };
+  StationApp station(loop, log, owner, std::move(devices), std::move(hooks));
+  station.Initialise();
+  station.PostStartUpStep();
+
+  StopSignals stop_signals([&loop] { loop.Quit(0); });
   if (*run_seconds > 0) {
     QTimer::singleShot(std::chrono::seconds(*run_seconds),
                        [&loop] { loop.Quit(0); });
   }
   loop.Run();
 
-  station.Stop();
-  if (settings.SettingsChanged) {
-    Status error;
-    if (!settings.SaveSettings(StationSettings::kPath, &error)) {
+  station.Close();
+  // Program end: the settings, when they changed (never the demonstration's).
+  if (!demo) {
+    if (Status saved = owner.SaveIfChanged(StationSettings::kPath);
+        !saved.IsOk()) {
       std::fprintf(
           stderr, "tarnhollow: %s\n",
-          FormatMessage(error.Key(), error.Insert(1), error.Insert(2)).c_str());
+          FormatMessage(saved.Key(), saved.Insert(1), saved.Insert(2)).c_str());
     }
   }
   log.SetView(nullptr);
-  return 0;
+  return exit_code;
 }

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # The headless station as a user starts it: a first run without a callsign
-# stops with advice, a run with one identifies in CW on the simulated radio,
-# stops on SIGTERM and keeps its settings private.
+# is the demonstration on the simulated radio and saves nothing; a run
+# with a callsign keeps it, stops on SIGTERM and keeps its settings
+# private; a transmission on the simulated receiver keys the simulated
+# transmitter, whose file holds only what went on the air.
 set -euo pipefail
 station=${1:?usage: headless-smoke-test.sh TARNHOLLOW}
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
 fail() { echo "FAIL: $*" >&2; exit 1; }
+settings=$XDG_CONFIG_HOME/Quillmoor/Tarnhollow/settings.conf
+data=$XDG_DATA_HOME/Quillmoor/Tarnhollow
 
-set +e
-"$station" --headless --simulate 2>"$home/first.err"
-rc=$?
-set -e
-[ "$rc" -eq 2 ] || fail "first run without a callsign exited $rc"
-grep -q -- "--callsign" "$home/first.err" || fail "no advice on how to give a callsign"
+"$station" --headless --run-seconds 2 2>"$home/demo.err" || fail "the demonstration exited $?"
+grep -q "demonstration on the simulated radio" "$home/demo.err" || fail "no word of the demonstration"
+grep -q -- "--callsign" "$home/demo.err" || fail "no advice on how to give a callsign"
+grep -q "Application started" "$home/demo.err" || fail "the demonstration did not start"
+[ -s "$data/Demonstration.wav" ] || fail "no demonstration recording"
+[ ! -e "$settings" ] || fail "the demonstration saved settings"
 
 "$station" --headless --simulate --callsign "n0call" 2>"$home/run.err" &
 pid=$!
@@ -23,22 +27,25 @@ kill -TERM "$pid"
 wait "$pid" || fail "station exited $? on SIGTERM"
 grep -q "Application started" "$home/run.err" || fail "no start in the log"
 grep -q "CW module configured" "$home/run.err" || fail "no CW configuration in the log"
-
-settings=$XDG_CONFIG_HOME/Quillmoor/Tarnhollow/settings.conf
 [ -f "$settings" ] || fail "no settings file"
 [ "$(stat -c %a "$settings")" = 600 ] || fail "settings file is not private"
 grep -q "N0CALL" "$settings" || fail "callsign not stored"
 
-wav=$XDG_DATA_HOME/Quillmoor/Tarnhollow/SimulatedTransmitter.wav
-[ -s "$wav" ] || fail "the simulated transmitter wrote nothing"
-# The CW channel at its default level: 0.67 of 16384 at the peaks.
-peak=$(sox "$wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
-awk -v p="$peak" 'BEGIN { exit !(p > 0.30 && p < 0.36) }' || fail "CW peak $peak"
-
-# A second run needs no callsign any more; its simulated receiver plays a
-# recording with the key "7" in it, which the station hears.
-sox -n -r 11025 -b 16 -c 1 "$home/key.wav" synth 0.2 sine 852 sine 1209 remix 1-2 pad 0.5 0.5 norm -6
-"$station" --headless --simulate --rx-file "$home/key.wav" --run-seconds 3 2>"$home/second.err" ||
-  fail "second run"
-grep -q "DTMF key heard on the receiver: 7" "$home/second.err" || fail "the key was not heard"
+# A second run needs no callsign any more; as a repeater (the settings file
+# is meant to be edited by hand too), its receiver hears one second
+# of a user; the station keys up, repeats, identifies and unkeys after the
+# tail (5 s).
+sed -i 's/^RepeaterMode = .*/RepeaterMode = 1/; s/^Simplex = .*/Simplex = 0/' "$settings"
+sox -n -r 11025 -b 16 -c 1 "$home/user.wav" synth 1 sine 700 pad 0.3 0.5 norm -6
+"$station" --headless --simulate --rx-file "$home/user.wav" --run-seconds 9 \
+  2>"$home/second.err" || fail "second run"
+timeline=$data/SimulatedTransmitter-ptt.txt
+wav=$data/SimulatedTransmitter.wav
+grep -qF "transmitted audio goes to $wav" "$home/second.err" ||
+  fail "the terminal does not say where the transmitted audio goes"
+[ "$(grep -c $'\tkey\t' "$timeline")" = 1 ] || fail "not one key-up: $(cat "$timeline")"
+[ "$(grep -c $'\tunkey\t' "$timeline")" = 1 ] || fail "not one unkey: $(cat "$timeline")"
+# The file holds the keyed time only (about 6 s), not the whole run.
+seconds=$(sox --i -D "$wav")
+awk -v s="$seconds" 'BEGIN { exit !(s > 5 && s < 8) }' || fail "transmitter file of $seconds s"
 echo "headless smoke test passed"

@@ -14,7 +14,18 @@ SimulatedRadio::SimulatedRadio(MessageLoop& loop, int sample_rate,
       start_tick_(loop.Tick()),
       rx_path_(std::move(receiver_path)),
       recording_(loop, sample_rate, layout, std::move(tx_path),
-                 std::move(timeline_path)) {}
+                 std::move(timeline_path)),
+      shown_rx_(rx_path_),
+      shown_tx_(recording_.WavPath()),
+      shown_timeline_(recording_.TimelinePath()) {}
+
+void SimulatedRadio::SetShownNames(std::string receiver,
+                                   std::string transmitter,
+                                   std::string timeline) {
+  shown_rx_ = std::move(receiver);
+  shown_tx_ = std::move(transmitter);
+  shown_timeline_ = std::move(timeline);
+}
 
 std::unique_ptr<WaveOutDevice> SimulatedRadio::MakeTransmitter() {
   return std::make_unique<SimulatedTransmitter>(recording_);
@@ -27,14 +38,14 @@ std::unique_ptr<WaveInDevice> SimulatedRadio::MakeReceiver() const {
 
 WaveOutFactory SimulatedRadio::Transmitters() {
   WaveOutFactory factory(
-      {}, nullptr, [this] { return MakeTransmitter(); }, TransmitterPath());
+      {}, nullptr, [this] { return MakeTransmitter(); }, shown_tx_);
   factory.UseSimulatedRadio();
   return factory;
 }
 
 WaveInFactory SimulatedRadio::Receivers() const {
   WaveInFactory factory(
-      {}, nullptr, [this] { return MakeReceiver(); }, rx_path_);
+      {}, nullptr, [this] { return MakeReceiver(); }, shown_rx_);
   factory.UseSimulatedRadio();
   return factory;
 }

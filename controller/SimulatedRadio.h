@@ -45,6 +45,11 @@ class SimulatedRadio {
   const std::string& TransmitterPath() const { return recording_.WavPath(); }
   const std::string& TimelinePath() const { return recording_.TimelinePath(); }
   const std::string& ReceiverPath() const { return rx_path_; }
+  // The names the station shows for the three files (the paths, unless
+  // set: a dry run shows where its files will end up).
+  void SetShownNames(std::string receiver, std::string transmitter,
+                     std::string timeline);
+  const std::string& ShownTimeline() const { return shown_timeline_; }
 
   // The radio's transmitter and receiver as devices.
   std::unique_ptr<WaveOutDevice> MakeTransmitter();
@@ -74,6 +79,7 @@ class SimulatedRadio {
   const uint32_t start_tick_;
   std::string rx_path_;
   TransmitterRecording recording_;
+  std::string shown_rx_, shown_tx_, shown_timeline_;  // after recording_
   std::shared_ptr<SimulatedLineState> lines_ =
       std::make_shared<SimulatedLineState>();
   // Lives as long as the radio: a change scheduled on the loop finds it

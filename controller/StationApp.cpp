@@ -1,129 +1,203 @@
 #include "controller/StationApp.h"
 
+#include <map>
+
 #include "audio/AudioChannels.h"
+#include "controller/ControllerTimers.h"
+#include "controller/SimulatedRadio.h"
+#include "link/ConfigurePorts.h"
+#include "link/LinkSettings.h"
 #include "platform/ActivityLog.h"
 #include "platform/MessageIds.h"
 #include "platform/MessageLoop.h"
+#include "platform/serial/ConsolePorts.h"
+#include "platform/serial/TtyModemLines.h"
 
 namespace bw {
 
 namespace {
+
 // Level settings hold negative slider positions: -67 is a gain of 0.67.
 double LevelGain(int32_t level) { return level * -0.01; }
+
+LineOpener ControlLines(const LineOpener& lines) {
+  return lines ? lines : RefuseConsoles(OpenTtyModemLines);
+}
+
+// The control lines' settings, as plain values.
+LinkSettings LinkSettingsOf(const StationSettings& s) {
+  LinkSettings link;
+  link.TXControl = s.TXControl;
+  link.RXControl = s.RXControl;
+  link.TXControlPin = s.TXControlPin;
+  link.RXControlPin = s.RXControlPin;
+  link.TXHeartbeatPin = s.TXHeartbeatPin;
+  link.ModemPort = s.ModemPort;
+  link.ModemRings = s.ModemRings;
+  std::map<int, std::string> devices;
+  for (const auto& [name, path] : s.Ports) {
+    if (std::optional<int> port = ParsePortName(name)) devices[*port] = path;
+  }
+  link.port_paths = PortPathsWith(std::move(devices));
+  return link;
+}
+
 }  // namespace
 
 StationApp::StationApp(MessageLoop& loop, ActivityLog& log,
-                       StationSettings& settings, WaveOutFactory transmitters,
-                       WaveInFactory receivers)
+                       SettingsOwner& settings, StationDevices devices,
+                       StationHooks hooks)
     : loop_(loop),
       log_(log),
       settings_(settings),
-      transmitters_(std::move(transmitters)),
-      receivers_(std::move(receivers)),
+      devices_(std::move(devices)),
+      hooks_(std::move(hooks)),
       transmit_(kTransmitMixer, false, loop, log,
-                [this](int id) { return transmitters_.Make(id); }),
+                [this](int id) { return devices_.transmitters.Make(id); }),
       receiver_(
           AudioCapture::kReceiver, loop, log,
-          [this](int id) { return receivers_.Make(id); }, this),
+          [this](int id) { return devices_.receivers.Make(id); }, &controller_),
       cw_(loop),
-      tone_(loop) {}
+      tone_(loop),
+      signals_(loop, settings.Settings().SampleRate),
+      announcements_(loop, settings.Settings().SampleRate),
+      tx_port_(ControlLines(devices_.lines)),
+      rx_port_(ControlLines(devices_.lines)),
+      controller_(RepeaterParts{loop, log, settings, transmit_, cw_, tone_,
+                                signals_, announcements_, nullptr, this}) {
+  claims_.push_back(loop_.On(MM_WOM_DONE, [this](const Message& m) {
+    if (m.lparam / 65536 == kTransmitMixer) transmit_.OnBufferDone(m.lparam);
+  }));
+  claims_.push_back(loop_.On(MM_WIM_DATA, [this](const Message& m) {
+    if (m.lparam == AudioCapture::kReceiver) receiver_.OnBlockDone(m.lparam);
+  }));
+  claims_.push_back(loop_.OnTimer(kStartupTimer, [this] {
+    loop_.KillTimer(kStartupTimer);  // once
+    StartUpStep();
+  }));
+}
 
-StationApp::~StationApp() { Stop(); }
+StationApp::~StationApp() { Close(); }
+
+void StationApp::Initialise() {
+  const StationSettings& s = Settings();
+  // The station's probe of the sound device decides half-duplex; the
+  // simulated radio and the ALSA devices here all record and play at once.
+  half_duplex_ = false;
+  cw_.Configure(s.Speed, s.Pitch, s.Envelope, s.SampleRate);
+  log_.LogInfo("kCwModuleConfigured");
+  ConfigurePorts(LinkSettingsOf(s), tx_port_, rx_port_, loop_, log_, *this);
+  // The activity monitor's times (InactivityTime, IgnoreTime) are read by
+  // the announcement runner when it is attached to the controller.
+  controller_.SetHalfDuplex(this, half_duplex_, true);
+}
+
+void StationApp::PostStartUpStep() { loop_.SetTimer(kStartupTimer, 1); }
 
 void StationApp::ConfigureMixerLevels() {
-  transmit_.SetChannelGain(kRxChannel, 1.0);
-  transmit_.SetChannelGain(kCwChannel, LevelGain(settings_.Level1));
-  transmit_.SetChannelGain(kAnncChannel, LevelGain(settings_.Level2));
-  transmit_.SetChannelGain(kToneChannel, LevelGain(settings_.Level3));
-  transmit_.SetChannelGain(kPatchChannel, LevelGain(settings_.APOutLevel));
-  transmit_.SetAgc(settings_.AGC != 0);
+  const StationSettings& s = Settings();
+  transmit_.SetChannelGain(kRxChannel, 1.0);  // the receiver as it comes
+  transmit_.SetChannelGain(kCwChannel, LevelGain(s.Level1));
+  transmit_.SetChannelGain(kAnncChannel, LevelGain(s.Level2));
+  transmit_.SetChannelGain(kToneChannel, LevelGain(s.Level3));
+  transmit_.SetChannelGain(kPatchChannel, LevelGain(s.APOutLevel));
+  transmit_.SetAgc(s.AGC != 0);
 }
 
 bool StationApp::OpenTransmitMixer() {
-  transmit_.Open(settings_.TXAudioDevice, settings_.SampleRate,
-                 settings_.MixerBuffers);
-  if (!transmit_.IsRunning() && !transmitters_.UsesSimulatedRadio()) {
-    log_.LogWarning("kUsingSimulatedRadio", transmitters_.SimulatedName());
-    transmitters_.UseSimulatedRadio();
-    transmit_.Open(settings_.TXAudioDevice, settings_.SampleRate,
-                   settings_.MixerBuffers);
-  } else if (transmit_.IsRunning() && transmitters_.UsesSimulatedRadio()) {
-    log_.LogInfo("kSimulatedRadioTransmits", transmitters_.SimulatedName());
+  const StationSettings& s = Settings();
+  WaveOutFactory& devices = devices_.transmitters;
+  transmit_.Open(s.TXAudioDevice, s.SampleRate, s.MixerBuffers);
+  if (!transmit_.IsRunning() && !devices.UsesSimulatedRadio()) {
+    log_.LogWarning("kUsingSimulatedRadio", devices.SimulatedName());
+    devices.UseSimulatedRadio();
+    transmit_.Open(s.TXAudioDevice, s.SampleRate, s.MixerBuffers);
+  } else if (transmit_.IsRunning() && devices.UsesSimulatedRadio()) {
+    log_.LogInfo("kSimulatedRadioTransmits", devices.SimulatedName());
+  }
+  if (transmit_.IsRunning() && devices.UsesSimulatedRadio() && devices_.radio) {
+    log_.LogInfo("kSimulatedRadioTimeline", devices_.radio->ShownTimeline());
   }
   return transmit_.IsRunning();
 }
 
-void StationApp::ConfigureCw() {
-  cw_.Configure(settings_.Speed, settings_.Pitch, settings_.Envelope,
-                settings_.SampleRate);
-  log_.LogInfo("kCwModuleConfigured");
-}
-
 void StationApp::OpenReceiver() {
+  const StationSettings& s = Settings();
+  WaveInFactory& devices = devices_.receivers;
   CaptureSettings capture;
-  capture.sample_rate = settings_.SampleRate;
-  capture.dtmf_enable = settings_.DTMFEnable != 0;
-  capture.dtmf = {settings_.DTMFTolerance, settings_.DTMFTwist,
-                  settings_.DTMFSN};
+  capture.sample_rate = s.SampleRate;
+  capture.dtmf_enable = s.DTMFEnable != 0;
+  capture.dtmf = {s.DTMFTolerance, s.DTMFTwist, s.DTMFSN};
   auto open = [&] {
-    return receiver_.Open(settings_.RXAudioDevice, nullptr,
+    return receiver_.Open(s.RXAudioDevice, nullptr,
                           AudioCapture::kReceiverBufferMs, capture);
   };
-  if (open() != 0 && !receivers_.UsesSimulatedRadio()) {
+  if (open() != 0 && !devices.UsesSimulatedRadio()) {
     log_.LogWarning("kReceivingOnSimulatedRadio");
-    receivers_.UseSimulatedRadio();
+    devices.UseSimulatedRadio();
     open();
   }
-  if (receiver_.IsOpen() && receivers_.UsesSimulatedRadio() &&
-      !receivers_.SimulatedName().empty()) {
-    log_.LogInfo("kSimulatedRadioReceives", receivers_.SimulatedName());
+  if (receiver_.IsOpen() && devices.UsesSimulatedRadio() &&
+      !devices.SimulatedName().empty()) {
+    log_.LogInfo("kSimulatedRadioReceives", devices.SimulatedName());
   }
 }
 
-bool StationApp::Start() {
+bool StationApp::StartUpStep() {
+  if (started_ || closed_) return started_;
   ConfigureMixerLevels();
-  ConfigureCw();
-  if (!OpenTransmitMixer()) return false;
+  // A half-duplex device plays only while keyed (the controller switches).
   OpenReceiver();
-  SendCW(" " + settings_.Callsign);
+  if (!half_duplex_ && !OpenTransmitMixer()) {
+    log_.LogError("kNoTransmitter");
+    if (hooks_.started) hooks_.started(false);
+    return false;
+  }
+  if (hooks_.configure_control_link) hooks_.configure_control_link();
+  if (hooks_.open_telephone_line) hooks_.open_telephone_line();
+  controller_.Start();  // timers 5 and, in RepeaterMode 2, 9
+  started_ = true;
+  log_.LogInfo("kApplicationStarted");
+  if (hooks_.load_events) hooks_.load_events();
+  if (hooks_.started) hooks_.started(true);
   return true;
 }
 
-void StationApp::OnAudioBlock(int /*source*/, const std::byte* data,
-                              int length) {
-  last_block_ = MeasureBlock(data, length);
-}
-
-void StationApp::SendCW(const std::string& text) {
-  cw_.Send(text, transmit_, kCwChannel);
-}
-
-void StationApp::Stop() {
-  cw_.Queue().Stop();
-  tone_.Queue().Stop();
+void StationApp::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (hooks_.save_events) hooks_.save_events();
+  if (hooks_.restore_line_levels) hooks_.restore_line_levels();
+  controller_.RemoteCommand(103, 0, nullptr);  // stops an announcement
+  // The patch seam closes the telephone call here once there is one.
+  cw_.Clear();
+  announcements_.Stop();
+  signals_.Stop();
   receiver_.Close();
   transmit_.Shutdown();
+  tx_port_.Close();  // unkeys
+  rx_port_.Close();
+  if (devices_.radio) devices_.radio->SetKeyed(false);
 }
 
-void StationApp::OnMessage(const Message& message) {
-  switch (message.id) {
-    case MM_WOM_DONE:
-      if (message.lparam / 65536 == kTransmitMixer)
-        transmit_.OnBufferDone(message.lparam);
-      break;
-    case MM_WIM_DATA:
-      if (message.lparam == AudioCapture::kReceiver)
-        receiver_.OnBlockDone(message.lparam);
-      break;
-    case WM_DTMF_DIGIT:
-      if (message.lparam == AudioCapture::kReceiver) {
-        log_.LogInfo("kDtmfKeyHeard",
-                     std::string(1, static_cast<char>(message.wparam)));
-      }
-      break;
-    default:
-      break;
-  }
+bool StationApp::SetKeyed(bool on) {
+  if (devices_.radio && devices_.transmitters.UsesSimulatedRadio())
+    devices_.radio->SetKeyed(on);
+  return tx_port_.SetKeyed(on);
+}
+
+void StationApp::ToTransmit() {
+  receiver_.Close();
+  OpenTransmitMixer();
+}
+
+void StationApp::ToReceive() {
+  transmit_.Shutdown();
+  OpenReceiver();
+}
+
+void StationApp::ShowMessage(const Status& message) {
+  log_.Log(Severity::kError, message);
 }
 
 }  // namespace bw
