@@ -9,6 +9,7 @@ std::optional<ReceiverMonitorLine> ConfigureLines(
     const std::vector<WaveDeviceInfo>& inputs,
     const std::vector<WaveDeviceInfo>& outputs) {
   if (!flags.set_levels) return std::nullopt;
+  HardwareMixer::Batch batch(mixer);  // each card's lines read once
   const int m_rec = mixer.MixerIdForInput(s.RecAudioDevice, inputs);
   const int m_rx = mixer.MixerIdForInput(s.RXAudioDevice, inputs);
   const int m_tx = mixer.MixerIdForOutput(s.TXAudioDevice, outputs);

@@ -40,6 +40,15 @@ Result<MixerDevice> HardwareMixer::Device(int mixer) {
                           std::move(*elements));
 }
 
+Result<MixerDevice> HardwareMixer::Layout(int mixer) {
+  if (batch_depth_ == 0) return Device(mixer);
+  const auto kept = layouts_.find(mixer);
+  if (kept != layouts_.end()) return kept->second;
+  Result<MixerDevice> device = Device(mixer);
+  if (device.IsOk()) layouts_.emplace(mixer, *device);
+  return device;
+}
+
 int HardwareMixer::MixerIdForPcm(std::string_view pcm) const {
   const size_t colon = pcm.find(':');
   const std::string whole(pcm.substr(0, colon));
@@ -70,7 +79,7 @@ int HardwareMixer::MixerIdForOutput(
 }
 
 MixerLineRef HardwareMixer::RecordingLine(int mixer, int n) {
-  Result<MixerDevice> device = Device(mixer);
+  Result<MixerDevice> device = Layout(mixer);
   if (!device.IsOk()) return {};
   const MixerDestination* in = device->FindDestination(kDestWaveIn);
   if (!in || n < 0 || n >= static_cast<int>(in->sources.size())) return {};
@@ -101,7 +110,7 @@ std::vector<MixerLineRef> PresentOutputs(const MixerDevice& device) {
 }  // namespace
 
 MixerLineRef HardwareMixer::OutputLine(int mixer, int n) {
-  Result<MixerDevice> device = Device(mixer);
+  Result<MixerDevice> device = Layout(mixer);
   if (!device.IsOk()) return {};
   const std::vector<MixerLineRef> present = PresentOutputs(*device);
   if (n < 0 || n >= static_cast<int>(present.size())) return {};
@@ -109,14 +118,14 @@ MixerLineRef HardwareMixer::OutputLine(int mixer, int n) {
 }
 
 int HardwareMixer::OutputLineCount(int mixer) {
-  Result<MixerDevice> device = Device(mixer);
+  Result<MixerDevice> device = Layout(mixer);
   return device.IsOk() ? static_cast<int>(PresentOutputs(*device).size()) : 0;
 }
 
 HardwareMixer::PlaybackAndRecord HardwareMixer::PlaybackAndRecordLines(
     int mixer, int destination) {
   PlaybackAndRecord lines;
-  Result<MixerDevice> device = Device(mixer);
+  Result<MixerDevice> device = Layout(mixer);
   if (!device.IsOk()) return lines;
   for (const MixerDestination& d : device->destinations) {
     if (d.kind == kDestWaveIn) lines.wave_in = d.id;
@@ -132,7 +141,7 @@ HardwareMixer::PlaybackAndRecord HardwareMixer::PlaybackAndRecordLines(
 }
 
 MixerSourceRef HardwareMixer::FindLineInput(int mixer, bool microphone) {
-  Result<MixerDevice> device = Device(mixer);
+  Result<MixerDevice> device = Layout(mixer);
   if (!device.IsOk()) return {};
   const MixerDestination* in = device->FindDestination(kDestWaveIn);
   if (!in) return {};
@@ -154,7 +163,7 @@ MixerSourceRef HardwareMixer::FindLineInput(int mixer, bool microphone) {
 
 MixerSourceRef HardwareMixer::FindSpeakerSource(std::string_view name,
                                                 int mixer) {
-  Result<MixerDevice> device = Device(mixer);
+  Result<MixerDevice> device = Layout(mixer);
   if (!device.IsOk()) return {};
   const MixerDestination* speakers = device->FindDestination(kDestSpeakers);
   if (!speakers) return {};
@@ -195,7 +204,7 @@ Status HardwareMixer::SetLevel(int mixer, const MixerDevice& device,
 
 Status HardwareMixer::SetLineLevel(int mixer, int line, int percent,
                                    bool mute) {
-  Result<MixerDevice> device = Device(mixer);
+  Result<MixerDevice> device = Layout(mixer);
   if (!device.IsOk()) return device.Error();
   const MixerLine* found = device->FindLine(line);
   if (!found) return Status::Failure("kMixerLineMissing", std::to_string(line));
@@ -234,7 +243,7 @@ MixerLineLevel HardwareMixer::GetLineLevel(int mixer, int line) {
 
 void HardwareMixer::SelectRecordingSource(int mixer, int line,
                                           std::string_view name) {
-  Result<MixerDevice> device = Device(mixer);
+  Result<MixerDevice> device = Layout(mixer);
   if (!device.IsOk()) return;
   const MixerLine* found = device->FindLine(line);
   if (!found) return;
@@ -283,7 +292,7 @@ void HardwareMixer::SelectRecordingSource(int mixer, int line,
 }
 
 void HardwareMixer::MuteAllSources(int mixer) {
-  Result<MixerDevice> device = Device(mixer);
+  Result<MixerDevice> device = Layout(mixer);
   if (!device.IsOk()) return;
   std::set<std::tuple<std::string, unsigned, MixerSide, MixerControlType>> done;
   for (const MixerDestination& d : device->destinations) {

@@ -13,6 +13,7 @@
 // Lifetime: `backend` is borrowed and must outlive the mixer.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,12 +104,35 @@ class HardwareMixer {
   // Every source of every destination at 0 %, muted; each element once.
   void MuteAllSources(int mixer);
 
+  // While a Batch lives, each card's lines are read from the card once
+  // and kept, so that a series of calls (ConfigureLines) does not read the
+  // card again for each step. Only the layout is kept: GetLineLevel still
+  // reads the values afresh. Batches may nest.
+  class Batch {
+   public:
+    explicit Batch(HardwareMixer& mixer) : mixer_(mixer) {
+      ++mixer_.batch_depth_;
+    }
+    ~Batch() {
+      if (--mixer_.batch_depth_ == 0) mixer_.layouts_.clear();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    HardwareMixer& mixer_;
+  };
+
  private:
   Status SetLevel(int mixer, const MixerDevice& device, const MixerLine& line,
                   int percent, bool mute);
+  // Device(mixer), or the one kept by the current Batch.
+  Result<MixerDevice> Layout(int mixer);
 
   MixerBackend& backend_;
   std::vector<MixerCard> cards_;
+  int batch_depth_ = 0;
+  std::map<int, MixerDevice> layouts_;  // kept while batch_depth_ > 0
 };
 
 }  // namespace bw

@@ -285,6 +285,23 @@ TEST_F(HardwareMixerTest, MuteAllSourcesTouchesEachElementOnce) {
       backend_.Element(kCm108, "Auto Gain Control").playback.switch_on[0]);
 }
 
+TEST_F(HardwareMixerTest, BatchReadsEachCardsLinesOnceButLevelsAfresh) {
+  const int mic = SourceId(kCm108, "Mic");
+  const int reads = backend_.Reads();
+  {
+    HardwareMixer::Batch batch(mixer_);
+    ASSERT_TRUE(mixer_.SetLineLevel(kCm108, mic, 25, false).IsOk());
+    EXPECT_EQ(0, mixer_.FindLineInput(kCm108, true).index);
+    mixer_.MuteAllSources(kCm108);
+    EXPECT_EQ(reads + 1, backend_.Reads());
+    // Values are never taken from the kept layout.
+    EXPECT_EQ(0, mixer_.GetLineLevel(kCm108, mic).percent);
+    EXPECT_TRUE(mixer_.GetLineLevel(kCm108, mic).muted);
+  }
+  mixer_.RecordingLine(kCm108, 0);
+  EXPECT_EQ(reads + 4, backend_.Reads());  // 1 kept, 2 levels, 1 after
+}
+
 TEST_F(HardwareMixerTest, CardThatIsGoneAnswersNothing) {
   backend_.Tables()[kHda].unavailable = true;
   EXPECT_EQ("[unknown]", mixer_.RecordingLine(kHda, 0).name);

@@ -55,6 +55,7 @@ std::vector<MixerCard> TableMixerBackend::Cards() {
 }
 
 Result<std::vector<MixerElement>> TableMixerBackend::ReadElements(int mixer) {
+  ++reads_;
   if (mixer < 0 || mixer >= static_cast<int>(cards_.size()) ||
       cards_[static_cast<size_t>(mixer)].unavailable) {
     return Status::Failure("kMixerUnavailable", std::to_string(mixer));

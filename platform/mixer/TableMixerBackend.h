@@ -43,6 +43,8 @@ class TableMixerBackend final : public MixerBackend {
   MixerElement& Element(int mixer, const std::string& name, unsigned index = 0);
   std::vector<TableCard>& Tables() { return cards_; }
   const std::vector<std::string>& Writes() const { return writes_; }
+  // How often ReadElements was asked, all cards together.
+  int Reads() const { return reads_; }
   void ClearWrites() { writes_.clear(); }
 
  private:
@@ -51,6 +53,7 @@ class TableMixerBackend final : public MixerBackend {
 
   std::vector<TableCard> cards_;
   std::vector<std::string> writes_;
+  int reads_ = 0;
 };
 
 // Elements of a side: a stereo or mono volume over [min, max] at `value`,
