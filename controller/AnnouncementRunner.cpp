@@ -107,6 +107,7 @@ void AnnouncementRunner::UpdateActivity(bool carrier) {
 }
 
 void AnnouncementRunner::OnSchedulerCheck() {
+  if (pending_) StartPending();
   const bool busy =
       shown_active_ || (settings_.RepeaterMode != 0 && settings_.Simplex != 0 &&
                         station_.IsKeyed());
@@ -158,12 +159,33 @@ bool AnnouncementRunner::RunEvent(std::string_view name, CEvent* event) {
   if (running_) {
     log_.LogWarning("kAnnouncementStoppingRunning");
     StopAnnouncement();
-    WaitForEnd();
+    const uint32_t stopped = loop_.Tick();
+    if (!WaitForEnd(stopped)) {
+      // Called inside another wait, where no message can be handled: the
+      // next scheduler check starts it once the first has ended.
+      pending_ = event;
+      pending_since_ = stopped;
+      return true;
+    }
     // Handlers ran meanwhile: the event may have been deleted.
     if (events_.RowOf(event) <= 0) return true;
   }
   StartPlaying(*event);
   return true;
+}
+
+void AnnouncementRunner::StartPending() {
+  CEvent* event = pending_;
+  if (events_.RowOf(event) <= 0) {
+    pending_ = nullptr;  // deleted meanwhile
+    return;
+  }
+  if (running_) {
+    if (loop_.Tick() - pending_since_ < kEndWaitMs) return;
+    ForceEnd(pending_since_);
+  }
+  pending_ = nullptr;
+  StartPlaying(*event);
 }
 
 void AnnouncementRunner::RunEventAt(int index) {
@@ -189,14 +211,17 @@ std::string AnnouncementRunner::NextEventText() const {
          "]";
 }
 
-void AnnouncementRunner::WaitForEnd() {
-  const uint32_t start = loop_.Tick();
-  while (running_ && loop_.Tick() - start < kEndWaitMs) {
-    if (!loop_.Pump(100)) break;  // inside another wait: none possible here
+bool AnnouncementRunner::WaitForEnd(uint32_t stopped) {
+  while (running_ && loop_.Tick() - stopped < kEndWaitMs) {
+    if (!loop_.Pump(100)) return false;
   }
-  if (!running_) return;
+  if (running_) ForceEnd(stopped);
+  return true;
+}
+
+void AnnouncementRunner::ForceEnd(uint32_t stopped) {
   log_.LogWarning("kAnnouncementEndMissing",
-                  std::to_string((loop_.Tick() - start) / 1000));
+                  std::to_string((loop_.Tick() - stopped) / 1000));
   EndOfAnnouncement();
   station_.SetChannelBusy(kAnncChannel, false);
   station_.UpdateTransmitter();

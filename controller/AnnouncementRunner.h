@@ -96,7 +96,9 @@ class AnnouncementRunner final : public AnnouncementSeam {
   // Starts `event`, or (when null) the event named `name`, letter case
   // ignored. A running announcement is stopped first and waited for, at
   // most kEndWaitMs while the loop's messages are handled; if its end
-  // does not come, that is logged and it is taken as ended. False when no
+  // does not come, that is logged and it is taken as ended. Called inside
+  // another wait (a key-up's settle), it cannot wait: the event then
+  // starts at the first scheduler check after the end. False when no
   // event is found (also for an event no longer in the list); true once
   // the run is recorded, whether or not its source could be played.
   bool RunEvent(std::string_view name, CEvent* event);
@@ -125,9 +127,13 @@ class AnnouncementRunner final : public AnnouncementSeam {
   void StartPlaying(const CEvent& event);
   void SendCwEvent(const CEvent& event);
   void FailedStart(const CEvent& event);
-  // Waits for the stopped announcement to end; forces the end if it does
-  // not come.
-  void WaitForEnd();
+  // Waits, handling messages, for the stopped announcement to end, and
+  // forces the end if it does not come within kEndWaitMs of `stopped`.
+  // False at once when no wait is possible (inside another one).
+  bool WaitForEnd(uint32_t stopped);
+  void ForceEnd(uint32_t stopped);
+  // The run that could not wait: started once the stopped one has ended.
+  void StartPending();
   int LocalDayOfMonth() const;
   // The player or the speech client has more to write.
   bool SourcesPlaying() const;
@@ -146,6 +152,8 @@ class AnnouncementRunner final : public AnnouncementSeam {
   uint32_t reference_ = 0;  // start, or the last pause or resumption
   bool shown_active_ = false;
   int remembered_day_ = 0;
+  CEvent* pending_ = nullptr;  // checked against the list before use
+  uint32_t pending_since_ = 0;
   std::vector<Registration> claims_;  // last: given back first
 };
 

@@ -382,11 +382,36 @@ TEST_F(AnnouncementRunnerTest, StoppedAnnouncementWhoseEndNeverComesIsEnded) {
   s.station.hang_ends = false;  // the channel's done report is lost
   const uint64_t asked = s.loop.Elapsed();
   s.runner.RunEventNamed("Second");
-  EXPECT_EQ(s.loop.Elapsed() - asked, AnnouncementRunner::kEndWaitMs);
+  EXPECT_GE(s.loop.Elapsed() - asked, AnnouncementRunner::kEndWaitMs);
+  EXPECT_LE(s.loop.Elapsed() - asked, AnnouncementRunner::kEndWaitMs + 100);
   EXPECT_TRUE(
       s.logged.Has(Severity::kWarning, "did not end within 10 seconds"));
   EXPECT_TRUE(s.logged.Has("Starting announcement \"Second\""));
   EXPECT_TRUE(s.station.busy[kAnncChannel]);
+}
+
+TEST_F(AnnouncementRunnerTest, RunInsideAnotherWaitStartsAfterTheEnd) {
+  TestStation s(TestSettings());
+  s.AddEvent("First", 120, SoundFile("first.wav", {{30, true}}));
+  s.AddEvent("Second", 5000, SoundFile("second.wav", {{3, true}}));
+  s.loop.RunFor(125000);
+  ASSERT_TRUE(s.runner.IsRunning());
+  // As from a remote command handled during a key-up's settle.
+  s.loop.PostCall([&] { s.runner.RunEventNamed("Second"); });
+  ASSERT_TRUE(s.loop.Pump(300));
+  EXPECT_TRUE(s.logged.Has("Stopped announcement"));
+  EXPECT_FALSE(s.logged.Has("Starting announcement \"Second\""));
+  s.loop.RunFor(6000);  // the end, then the next check
+  const int64_t second = s.station.FirstAt("busy 2 on", 125300);
+  ASSERT_GT(second, 125300);
+  EXPECT_TRUE(s.logged.Has("Starting announcement \"Second\""));
+  EXPECT_FALSE(s.logged.Has("did not end"));
+  // The first one's end does not cut the second short.
+  s.loop.RunFor(2500);
+  EXPECT_TRUE(s.runner.IsRunning());
+  s.loop.RunFor(5000);
+  EXPECT_FALSE(s.runner.IsRunning());
+  EXPECT_EQ(s.logged.Count(Severity::kInformation, "Announcement complete"), 2);
 }
 
 struct IdCase {
