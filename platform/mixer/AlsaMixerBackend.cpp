@@ -49,8 +49,12 @@ std::vector<int> ChannelsWhere(const HasChannel& has) {
 }
 
 void ReadPlayback(snd_mixer_elem_t* e, MixerSideValues& side) {
-  side.has_volume = snd_mixer_selem_has_playback_volume(e);
-  side.has_switch = snd_mixer_selem_has_playback_switch(e);
+  // An element with one volume or switch for both directions ("Mic
+  // Boost" of many codecs) is read and written as playback.
+  side.has_volume = snd_mixer_selem_has_playback_volume(e) ||
+                    snd_mixer_selem_has_common_volume(e);
+  side.has_switch = snd_mixer_selem_has_playback_switch(e) ||
+                    snd_mixer_selem_has_common_switch(e);
   if (!side.has_volume && !side.has_switch) return;
   side.channels = ChannelsWhere([e](snd_mixer_selem_channel_id_t c) {
     return snd_mixer_selem_has_playback_channel(e, c) != 0;
@@ -245,7 +249,8 @@ Status AlsaMixerBackend::WriteVolume(int mixer, const std::string& name,
                                      const std::vector<long>& values) {
   return WithElement(cards_, mixer, name, index, [&](snd_mixer_elem_t* e) {
     const bool playback = side == MixerSide::kPlayback;
-    if (playback ? !snd_mixer_selem_has_playback_volume(e)
+    if (playback ? !snd_mixer_selem_has_playback_volume(e) &&
+                       !snd_mixer_selem_has_common_volume(e)
                  : !snd_mixer_selem_has_capture_volume(e)) {
       return Status::Failure("kMixerElementMissing", name);
     }
@@ -270,7 +275,8 @@ Status AlsaMixerBackend::WriteSwitch(int mixer, const std::string& name,
                                      const std::vector<bool>& on) {
   return WithElement(cards_, mixer, name, index, [&](snd_mixer_elem_t* e) {
     const bool playback = side == MixerSide::kPlayback;
-    if (playback ? !snd_mixer_selem_has_playback_switch(e)
+    if (playback ? !snd_mixer_selem_has_playback_switch(e) &&
+                       !snd_mixer_selem_has_common_switch(e)
                  : !snd_mixer_selem_has_capture_switch(e)) {
       return Status::Failure("kMixerElementMissing", name);
     }
