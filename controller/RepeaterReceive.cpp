@@ -166,6 +166,10 @@ void RepeaterController::OnCarrierChange(bool on) {
       if (s.Simplex == 0) {
         state_.repeat_request = true;
         UpdateTransmitter();
+        // The key-up's settle dispatches messages: a carrier that dropped
+        // meanwhile has been handled in full (its tail runs); cancelling
+        // that tail now would hold the transmitter for good.
+        if (!state_.carrier) return;
       }
       CancelTail();
       loop_.KillTimer(kTimeoutTimer);

@@ -91,6 +91,16 @@ TEST_F(RepeaterReceiveTest, ControlLineCarrierKeysAfterTheSettle) {
   EXPECT_EQ(Now(), 300u);
 }
 
+TEST_F(RepeaterReceiveTest, CarrierThatDropsDuringTheKeyUpSettleStillEnds) {
+  Make([](StationSettings& s) { s.RXControl = 1; });
+  loop_.PostDelayed(100, [this] { loop_.Post(WM_PORT_STATUS, 1, 0); });
+  PortStatus(1, 0x80);  // keys, and the drop arrives within the settle
+  EXPECT_FALSE(St().carrier);
+  loop_.RunFor(6000);
+  EXPECT_FALSE(St().keyed);
+  EXPECT_EQ(ptt_.changes.size(), 2u);
+}
+
 struct PathCase {
   const char* what;
   int process_rx_audio;
