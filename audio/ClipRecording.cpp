@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/CHandle.h"
+
 namespace bw {
 
 namespace {
@@ -81,11 +83,10 @@ Result<std::shared_ptr<const ClipRecording>> ClipRecording::Make(
   SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
   MemoryFile memory{wave};
   SF_INFO info{};
-  SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &memory);
+  CHandle<SNDFILE, sf_close> sf(sf_open_virtual(&io, SFM_READ, &info, &memory));
   if (!sf)
     return Status::Failure("kCannotReadSoundFile", name, sf_strerror(nullptr));
   if (info.channels < 1 || info.samplerate < 1000 || info.samplerate > 768000) {
-    sf_close(sf);
     return Status::Failure("kCannotReadSoundFile", name,
                            "unsupported rate or channels");
   }
@@ -94,7 +95,7 @@ Result<std::shared_ptr<const ClipRecording>> ClipRecording::Make(
   const size_t channels = static_cast<size_t>(info.channels);
   std::vector<double> frames(1024 * channels);
   for (;;) {
-    const sf_count_t got = sf_readf_double(sf, frames.data(), 1024);
+    const sf_count_t got = sf_readf_double(sf.get(), frames.data(), 1024);
     if (got <= 0) break;
     for (sf_count_t f = 0; f < got; ++f) {
       double sum = 0;
@@ -106,7 +107,6 @@ Result<std::shared_ptr<const ClipRecording>> ClipRecording::Make(
           std::isnan(v) ? 0 : std::clamp(v, -32768.0, 32767.0)));
     }
   }
-  sf_close(sf);
   return std::shared_ptr<const ClipRecording>(std::move(made));
 }
 

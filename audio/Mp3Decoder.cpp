@@ -17,12 +17,12 @@ Result<std::unique_ptr<SoundFileDecoder>> Mp3Decoder::Open(
     ReadableFile file, const std::string& name) {
   InitLibrary();
   int error = MPG123_OK;
-  mpg123_handle* h = mpg123_new(nullptr, &error);
+  Handle handle(mpg123_new(nullptr, &error));
+  mpg123_handle* h = handle.get();
   if (!h)
     return Status::Failure("kCannotReadSoundFile", name,
                            mpg123_plain_strerror(error));
   auto fail = [&](const char* why) {
-    mpg123_delete(h);
     return Status::Failure("kCannotReadSoundFile", name, why);
   };
   mpg123_param(h, MPG123_ADD_FLAGS,
@@ -47,13 +47,13 @@ Result<std::unique_ptr<SoundFileDecoder>> Mp3Decoder::Open(
       rate > kMaxRate) {
     return fail("unsupported rate or channels");
   }
-  return std::unique_ptr<SoundFileDecoder>(
-      new Mp3Decoder(std::move(file), h, static_cast<int>(rate)));
+  return std::unique_ptr<SoundFileDecoder>(new Mp3Decoder(
+      std::move(file), std::move(handle), static_cast<int>(rate)));
 }
 
-Mp3Decoder::~Mp3Decoder() {
-  mpg123_close(handle_);
-  mpg123_delete(handle_);
+void Mp3Decoder::Mpg123Delete::operator()(mpg123_handle* handle) const {
+  mpg123_close(handle);
+  mpg123_delete(handle);
 }
 
 size_t Mp3Decoder::Read(size_t frames, std::vector<int16_t>& out) {
@@ -62,14 +62,14 @@ size_t Mp3Decoder::Read(size_t frames, std::vector<int16_t>& out) {
   while (!ended_ && have < frames) {
     size_t done = 0;
     const int result = mpg123_read(
-        handle_, reinterpret_cast<unsigned char*>(out.data() + have),
+        handle_.get(), reinterpret_cast<unsigned char*>(out.data() + have),
         (frames - have) * 2, &done);
     have += done / 2;
     if (result == MPG123_OK) continue;
     if (result == MPG123_NEW_FORMAT) {
       long rate = 0;
       int channels = 0, encoding = 0;
-      mpg123_getformat(handle_, &rate, &channels, &encoding);
+      mpg123_getformat(handle_.get(), &rate, &channels, &encoding);
       if (rate != rate_ || channels != 1 || encoding != MPG123_ENC_SIGNED_16)
         ended_ = true;
       continue;

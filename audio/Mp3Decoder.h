@@ -6,6 +6,8 @@
 // Threads: one caller at a time.
 #pragma once
 
+#include <memory>
+
 #include "audio/SoundFileDecoder.h"
 
 struct mpg123_handle_struct;
@@ -18,17 +20,20 @@ class Mp3Decoder final : public SoundFileDecoder {
   // found near the start of the file.
   static Result<std::unique_ptr<SoundFileDecoder>> Open(
       ReadableFile file, const std::string& name);
-  ~Mp3Decoder() override;
 
   int Rate() const override { return rate_; }
   size_t Read(size_t frames, std::vector<int16_t>& out) override;
 
  private:
-  Mp3Decoder(ReadableFile file, mpg123_handle_struct* handle, int rate)
-      : file_(std::move(file)), handle_(handle), rate_(rate) {}
+  struct Mpg123Delete {  // closes the stream, then frees the handle
+    void operator()(mpg123_handle_struct* handle) const;
+  };
+  using Handle = std::unique_ptr<mpg123_handle_struct, Mpg123Delete>;
+  Mp3Decoder(ReadableFile file, Handle handle, int rate)
+      : file_(std::move(file)), handle_(std::move(handle)), rate_(rate) {}
 
   ReadableFile file_;  // libmpg123 reads it but does not close it
-  mpg123_handle_struct* handle_;
+  Handle handle_;      // closed before file_
   const int rate_;
   bool ended_ = false;
 };

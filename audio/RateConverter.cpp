@@ -20,7 +20,9 @@ Result<std::unique_ptr<RateConverter>> RateConverter::Create(int from_rate,
       new RateConverter(handle, from_rate, to_rate));
 }
 
-RateConverter::~RateConverter() { soxr_delete(soxr_); }
+void RateConverter::SoxrDelete::operator()(soxr* handle) const {
+  soxr_delete(handle);
+}
 
 size_t RateConverter::MaxOutput(size_t in_samples) const {
   return in_samples * static_cast<size_t>(to_) / static_cast<size_t>(from_) +
@@ -31,7 +33,7 @@ void RateConverter::Convert(std::span<const int16_t> in,
                             std::vector<int16_t>& out) {
   scratch_.resize(MaxOutput(in.size()));
   size_t used = 0, made = 0;
-  soxr_process(soxr_, in.data(), in.size(), &used, scratch_.data(),
+  soxr_process(soxr_.get(), in.data(), in.size(), &used, scratch_.data(),
                scratch_.size(), &made);
   out.insert(out.end(), scratch_.begin(),
              scratch_.begin() + static_cast<long>(made));

@@ -21,7 +21,6 @@ class RateConverter {
  public:
   static Result<std::unique_ptr<RateConverter>> Create(int from_rate,
                                                        int to_rate);
-  ~RateConverter();
   RateConverter(const RateConverter&) = delete;
   RateConverter& operator=(const RateConverter&) = delete;
 
@@ -33,9 +32,12 @@ class RateConverter {
   int ToRate() const { return to_; }
 
  private:
+  struct SoxrDelete {
+    void operator()(soxr* handle) const;
+  };
   RateConverter(soxr* handle, int from, int to)
       : soxr_(handle), from_(from), to_(to) {}
-  soxr* soxr_;
+  std::unique_ptr<soxr, SoxrDelete> soxr_;
   int from_, to_;
   std::vector<int16_t> scratch_;
 };

@@ -21,20 +21,18 @@ int16_t ToSample(double mixed) {
 Result<std::unique_ptr<SoundFileDecoder>> SndfileDecoder::Open(
     ReadableFile file, const std::string& name) {
   SF_INFO info{};
-  SNDFILE* sf = sf_open_fd(file.Fd(), SFM_READ, &info, SF_FALSE);
+  CHandle<SNDFILE, sf_close> sf(
+      sf_open_fd(file.Fd(), SFM_READ, &info, SF_FALSE));
   if (!sf)
     return Status::Failure("kCannotReadSoundFile", name, sf_strerror(nullptr));
   if (info.channels < 1 || info.samplerate < kMinRate ||
       info.samplerate > kMaxRate) {
-    sf_close(sf);
     return Status::Failure("kCannotReadSoundFile", name,
                            "unsupported rate or channels");
   }
   return std::unique_ptr<SoundFileDecoder>(
-      new SndfileDecoder(std::move(file), sf, info));
+      new SndfileDecoder(std::move(file), std::move(sf), info));
 }
-
-SndfileDecoder::~SndfileDecoder() { sf_close(sf_); }
 
 size_t SndfileDecoder::Read(size_t frames, std::vector<int16_t>& out) {
   out.clear();
@@ -42,8 +40,8 @@ size_t SndfileDecoder::Read(size_t frames, std::vector<int16_t>& out) {
   frames_.resize(kPieceFrames * channels);
   while (out.size() < frames) {
     const size_t want = std::min(kPieceFrames, frames - out.size());
-    const sf_count_t got =
-        sf_readf_double(sf_, frames_.data(), static_cast<sf_count_t>(want));
+    const sf_count_t got = sf_readf_double(sf_.get(), frames_.data(),
+                                           static_cast<sf_count_t>(want));
     if (got <= 0) break;
     for (sf_count_t f = 0; f < got; ++f) {
       const double* frame = frames_.data() + static_cast<size_t>(f) * channels;

@@ -8,6 +8,7 @@
 #include <sndfile.h>
 
 #include "audio/SoundFileDecoder.h"
+#include "platform/CHandle.h"
 
 namespace bw {
 
@@ -17,17 +18,17 @@ class SndfileDecoder final : public SoundFileDecoder {
   // the file or its rate or channel count makes no sense.
   static Result<std::unique_ptr<SoundFileDecoder>> Open(
       ReadableFile file, const std::string& name);
-  ~SndfileDecoder() override;
 
   int Rate() const override { return info_.samplerate; }
   size_t Read(size_t frames, std::vector<int16_t>& out) override;
 
  private:
-  SndfileDecoder(ReadableFile file, SNDFILE* sf, const SF_INFO& info)
-      : file_(std::move(file)), sf_(sf), info_(info) {}
+  SndfileDecoder(ReadableFile file, CHandle<SNDFILE, sf_close> sf,
+                 const SF_INFO& info)
+      : file_(std::move(file)), sf_(std::move(sf)), info_(info) {}
 
-  ReadableFile file_;  // libsndfile reads it but does not close it
-  SNDFILE* sf_;
+  ReadableFile file_;              // libsndfile reads it but does not close it
+  CHandle<SNDFILE, sf_close> sf_;  // closed before file_
   SF_INFO info_;
   std::vector<double> frames_;  // one piece of interleaved frames
 };

@@ -56,8 +56,7 @@ ParlerinLibrary::ParlerinLibrary(ParlerinLibrary&& other) noexcept {
 
 ParlerinLibrary& ParlerinLibrary::operator=(ParlerinLibrary&& other) noexcept {
   if (this != &other) {
-    if (handle_) dlclose(handle_);
-    handle_ = std::exchange(other.handle_, nullptr);
+    handle_ = std::move(other.handle_);
     set_callback_and_format =
         std::exchange(other.set_callback_and_format, nullptr);
     talk_create = std::exchange(other.talk_create, nullptr);
@@ -69,8 +68,8 @@ ParlerinLibrary& ParlerinLibrary::operator=(ParlerinLibrary&& other) noexcept {
   return *this;
 }
 
-ParlerinLibrary::~ParlerinLibrary() {
-  if (handle_) dlclose(handle_);
+void ParlerinLibrary::Unload::operator()(void* handle) const {
+  dlclose(handle);
 }
 
 }  // namespace bw

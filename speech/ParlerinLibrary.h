@@ -10,6 +10,7 @@
 // Threads: any thread; one owner at a time.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/Result.h"
@@ -28,7 +29,7 @@ class ParlerinLibrary {
   ParlerinLibrary& operator=(ParlerinLibrary&& other) noexcept;
   ParlerinLibrary(const ParlerinLibrary&) = delete;
   ParlerinLibrary& operator=(const ParlerinLibrary&) = delete;
-  ~ParlerinLibrary();  // unloads
+  ~ParlerinLibrary() = default;  // unloads
 
   ParlerinSetCallbackAndFormatFn set_callback_and_format = nullptr;
   ParlerinTalkCreateFn talk_create = nullptr;
@@ -38,8 +39,11 @@ class ParlerinLibrary {
   ParlerinVoiceAvailableFn voice_available = nullptr;
 
  private:
+  struct Unload {
+    void operator()(void* handle) const;
+  };
   explicit ParlerinLibrary(void* handle);
-  void* handle_ = nullptr;
+  std::unique_ptr<void, Unload> handle_;
 };
 
 }  // namespace bw

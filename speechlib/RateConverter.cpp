@@ -4,13 +4,12 @@
 
 namespace bw::parlerin {
 
-RateConverter::~RateConverter() {
-  if (soxr_ != nullptr) soxr_delete(soxr_);
+void RateConverter::SoxrDelete::operator()(soxr* handle) const {
+  soxr_delete(handle);
 }
 
 bool RateConverter::Open(int input_rate, int output_rate) {
-  if (soxr_ != nullptr) soxr_delete(soxr_);
-  soxr_ = nullptr;
+  soxr_.reset();
   input_rate_ = output_rate_ = 0;
   if (input_rate <= 0 || output_rate <= 0) return false;
   input_rate_ = input_rate;
@@ -22,11 +21,10 @@ bool RateConverter::Open(int input_rate, int output_rate) {
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
   const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
   soxr_error_t error = nullptr;
-  soxr_ =
-      soxr_create(input_rate, output_rate, 1, &error, &io, &quality, &runtime);
+  soxr_.reset(
+      soxr_create(input_rate, output_rate, 1, &error, &io, &quality, &runtime));
   if (error != nullptr || soxr_ == nullptr) {
-    if (soxr_ != nullptr) soxr_delete(soxr_);
-    soxr_ = nullptr;
+    soxr_.reset();
     input_rate_ = output_rate_ = 0;
     return false;
   }
@@ -61,8 +59,8 @@ bool RateConverter::Drain(const int16_t* in, size_t length,
     out.resize(start + room);
     size_t used = 0;
     size_t made = 0;
-    const soxr_error_t error =
-        soxr_process(soxr_, in, length, &used, out.data() + start, room, &made);
+    const soxr_error_t error = soxr_process(soxr_.get(), in, length, &used,
+                                            out.data() + start, room, &made);
     out.resize(start + made);
     if (error != nullptr) return false;
     if (in != nullptr) {

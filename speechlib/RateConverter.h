@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -19,7 +20,6 @@ class RateConverter {
   RateConverter() = default;
   RateConverter(const RateConverter&) = delete;
   RateConverter& operator=(const RateConverter&) = delete;
-  ~RateConverter();
 
   // Prepares a conversion; equal rates pass samples through unchanged.
   // False when the converter cannot be made (rates out of range).
@@ -38,9 +38,13 @@ class RateConverter {
  private:
   bool Drain(const int16_t* in, size_t length, std::vector<int16_t>& out);
 
+  struct SoxrDelete {
+    void operator()(soxr* handle) const;
+  };
+
   int input_rate_ = 0;
   int output_rate_ = 0;
-  soxr* soxr_ = nullptr;  // owned; null while passing through
+  std::unique_ptr<soxr, SoxrDelete> soxr_;  // null while passing through
 };
 
 }  // namespace bw::parlerin

@@ -19,16 +19,15 @@ Result<WaveFormat> FileWaveIn::OpenSource(const WaveFormat& asked,
         error == EINVAL ? "not a regular file" : std::strerror(error));
   }
   SF_INFO info{};
-  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+  CHandle<SNDFILE, sf_close> file(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
   if (!file)
     return Status::Failure("kCannotReadSoundFile", path_, sf_strerror(nullptr));
   if (info.samplerate <= 0 || info.channels <= 0 ||
       (static_cast<uint32_t>(info.samplerate) != asked.samples_per_sec &&
        !allow_mapping)) {
-    sf_close(file);
     return Status::Failure("kWaveFormatNotSupported");
   }
-  file_ = file;
+  file_ = std::move(file);
   file_channels_ = info.channels;
   remaining_ = info.frames;
   finished_ = remaining_ <= 0;
@@ -41,7 +40,7 @@ void FileWaveIn::Produce(std::span<std::byte> out) {
   if (file_ && !finished_) {
     frames_.resize(wanted * static_cast<size_t>(file_channels_));
     got = static_cast<size_t>(std::max<sf_count_t>(
-        0, sf_readf_short(file_, frames_.data(),
+        0, sf_readf_short(file_.get(), frames_.data(),
                           static_cast<sf_count_t>(wanted))));
     remaining_ -= static_cast<sf_count_t>(got);
     if (got < wanted || remaining_ <= 0) finished_ = true;
@@ -56,9 +55,6 @@ void FileWaveIn::Produce(std::span<std::byte> out) {
   std::fill(out.begin() + static_cast<long>(2 * got), out.end(), std::byte{0});
 }
 
-void FileWaveIn::CloseSource() {
-  if (file_) sf_close(file_);
-  file_ = nullptr;
-}
+void FileWaveIn::CloseSource() { file_.reset(); }
 
 }  // namespace bw

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CHandle.h"
 #include "platform/wave/PacedWaveIn.h"
 
 namespace bw {
@@ -35,7 +36,7 @@ class FileWaveIn final : public PacedWaveIn {
 
  private:
   std::string path_;
-  SNDFILE* file_ = nullptr;
+  CHandle<SNDFILE, sf_close> file_;
   int file_channels_ = 1;
   sf_count_t remaining_ = 0;  // frames not yet recorded
   bool finished_ = false;

@@ -13,7 +13,7 @@ Status FileWaveOut::OpenSink(const WaveFormat& format) {
   info.samplerate = static_cast<int>(format.samples_per_sec);
   info.channels = format.channels;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  file_ = sf_open(path_.c_str(), SFM_WRITE, &info);
+  file_.reset(sf_open(path_.c_str(), SFM_WRITE, &info));
   if (!file_)
     return Status::Failure("kCannotWriteSoundFile", path_,
                            sf_strerror(nullptr));
@@ -22,12 +22,9 @@ Status FileWaveOut::OpenSink(const WaveFormat& format) {
 
 void FileWaveOut::Consume(std::span<const std::byte> data) {
   if (!file_) return;
-  sf_write_raw(file_, data.data(), static_cast<sf_count_t>(data.size()));
+  sf_write_raw(file_.get(), data.data(), static_cast<sf_count_t>(data.size()));
 }
 
-void FileWaveOut::CloseSink() {
-  if (file_) sf_close(file_);
-  file_ = nullptr;
-}
+void FileWaveOut::CloseSink() { file_.reset(); }
 
 }  // namespace bw

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/CHandle.h"
 #include "platform/wave/PacedWaveOut.h"
 
 namespace bw {
@@ -24,7 +25,7 @@ class FileWaveOut final : public PacedWaveOut {
 
  private:
   std::string path_;
-  SNDFILE* file_ = nullptr;
+  CHandle<SNDFILE, sf_close> file_;
 };
 
 }  // namespace bw
