@@ -285,6 +285,28 @@ TEST_F(HardwareMixerTest, MuteAllSourcesTouchesEachElementOnce) {
       backend_.Element(kCm108, "Auto Gain Control").playback.switch_on[0]);
 }
 
+TEST_F(HardwareMixerTest, SurroundJacksAndBoostsAreNoSourcesToMute) {
+  TableCard card = HdaCard();
+  for (const char* name : {"Front", "Surround", "Center", "Mic Boost"}) {
+    MixerElement e;
+    e.name = name;
+    e.playback = VolumeSide(0, 3, 3, 2);
+    card.elements.push_back(e);
+  }
+  TableMixerBackend backend({card});
+  HardwareMixer mixer(backend);
+  EXPECT_EQ("Line Out", mixer.OutputLine(0, 0).name);
+  EXPECT_EQ("Front",
+            mixer.Device(0)->FindLine(mixer.OutputLine(0, 0).id)->name);
+  EXPECT_EQ(3, mixer.OutputLineCount(0));  // Line Out, Speakers, Headphones
+  mixer.MuteAllSources(0);
+  for (const char* name : {"Front", "Surround", "Center", "Mic Boost"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(3, backend.Element(0, name).playback.volume[0]);
+  }
+  EXPECT_EQ(0, backend.Element(0, "Line").playback.volume[0]);
+}
+
 TEST_F(HardwareMixerTest, BatchReadsEachCardsLinesOnceButLevelsAfresh) {
   const int mic = SourceId(kCm108, "Mic");
   const int reads = backend_.Reads();

@@ -20,7 +20,9 @@ bool Has(const std::string& lower, const char* part) {
 uint32_t OutputKind(const std::string& name) {
   if (name == "Master" || name == "Speaker") return kDestSpeakers;
   if (name == "Headphone" || name == "Headphones") return kDestHeadphones;
-  if (name == "Line Out" || name == "Front") return kDestLineOut;
+  if (name == "Line Out" || name == "Front" || name == "Surround" ||
+      name == "Center" || name == "LFE" || name == "Side" || name == "Rear")
+    return kDestLineOut;
   if (name == "Monitor") return kDestMonitor;
   return 0;
 }
@@ -83,6 +85,9 @@ MixerLine SourceLine(const MixerElement& e, MixerSide side) {
   return line;
 }
 
+// An input's gain stage ("Mic Boost"): no line of its own.
+bool IsBoost(const std::string& name) { return Has(Lower(name), "boost"); }
+
 bool IsSwitchOnly(const MixerSideValues& side) {
   return side.has_switch && !side.has_volume;
 }
@@ -109,7 +114,7 @@ MixerDevice BuildMixerDevice(std::string name,
   std::vector<MixerControl> output_switches, capture_switches;
   const MixerElement* wave_out = nullptr;
   for (const MixerElement& e : all) {
-    if (e.IsEnumerated() || !HasSide(e.playback)) continue;
+    if (e.IsEnumerated() || !HasSide(e.playback) || IsBoost(e.name)) continue;
     const uint32_t kind = OutputKind(e.name);
     if (kind != 0) {
       MixerDestination d;
@@ -177,7 +182,7 @@ MixerDevice BuildMixerDevice(std::string name,
       has_capture = true;
       continue;
     }
-    if (!HasSide(e.capture)) continue;
+    if (!HasSide(e.capture) || IsBoost(e.name)) continue;
     has_capture = true;
     if (e.name == "Capture" && e.index == 0) {
       wave_in.channels = ChannelCount(e.capture);

@@ -4,9 +4,11 @@
 // written. It is built from a snapshot of the card's ALSA simple elements.
 //
 // How ALSA's elements become lines:
-// - Output destinations, from playback elements by name: "Line Out" and
-//   "Front" are Line Out (kind 2), "Monitor" is Monitor (3), "Master" and
-//   "Speaker" are Speakers (4), "Headphone" is Headphones (5). The
+// - Output destinations, from playback elements by name: "Line Out",
+//   "Front" and the other jacks of a surround codec ("Surround", "Center",
+//   "LFE", "Side", "Rear") are Line Out (kind 2), "Monitor" is Monitor
+//   (3), "Master" and "Speaker" are Speakers (4), "Headphone" is
+//   Headphones (5). The
 //   element's playback volume and switch are the destination's own volume
 //   and mute controls.
 // - Playback sources: every other playback element ("PCM", "Line", "Mic",
@@ -33,7 +35,8 @@
 //   CM108) are On/Off switches of the destination they act on: the AGC of
 //   the microphone input on the wave-in destination, others on the first
 //   output destination. They are not mutes and no station step changes
-//   them.
+//   them. Gain stages of inputs ("Mic Boost") are no lines either; like
+//   every element they are kept in and restored from the levels file.
 // - Mute is a switch turned off; a volume is the element's own range
 //   (0..151, 0..65536, ...). Other enumerated elements are not lines.
 //
