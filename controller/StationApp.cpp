@@ -168,7 +168,6 @@ void StationApp::Close() {
   closed_ = true;
   if (hooks_.save_events) hooks_.save_events();
   if (hooks_.restore_line_levels) hooks_.restore_line_levels();
-  controller_.RemoteCommand(103, 0, nullptr);  // stops an announcement
   // The patch seam closes the telephone call here once there is one.
   cw_.Clear();
   announcements_.Stop();

@@ -85,9 +85,9 @@ int RunDryrun(int argc, char** argv) {
   if (Status ran = RunDryRun(spec, &summary); !ran.IsOk()) return Failed(ran);
   for (const std::string& w : summary.warnings)
     std::fprintf(stderr, "tarnhollow-tool dryrun: warning: %s\n", w.c_str());
-  std::printf("%lld s of station time, %d key-ups; written into %s\n",
+  std::printf("%lld s of station time, %d key-up%s; written into %s\n",
               static_cast<long long>(summary.seconds), summary.key_ups,
-              spec.out_dir.c_str());
+              summary.key_ups == 1 ? "" : "s", spec.out_dir.c_str());
   return 0;
 }
 
