@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "audio/CwGenerator.h"
 #include "audio/WavFile.h"
@@ -10,6 +12,8 @@
 #include "link/testing/FakeModemLines.h"
 #include "platform/VirtualTimeLoop.h"
 #include "platform/serial/ConsolePorts.h"
+#include "platform/serial/TtyModemLines.h"
+#include "platform/serial/testing/PtyPair.h"
 #include "platform/testing/LogRecorder.h"
 #include "platform/testing/SettingsScratch.h"
 
@@ -239,6 +243,60 @@ TEST_F(StationAppTest, ClosingWhileKeyedUnkeysEverything) {
   EXPECT_FALSE(writes[writes.size() - 2].on);
   const std::string timeline = Timeline();
   EXPECT_EQ("unkey\n", timeline.substr(timeline.size() - 6));
+}
+
+// The carrier through the receiver's real ControlLinePort: its monitor
+// thread reads the lines and posts WM_PORT_STATUS to the station's loop.
+TEST_F(StationAppTest, TheCarrierLineKeysAndDropsTheTransmitter) {
+  Change().TXControl = 0;
+  Change().RXControl = 3;
+  Change().RXControlPin = 1;  // CTS
+  Make();
+  Start();
+  ASSERT_TRUE(station_->ReceiverPort().MonitorRunning());
+  // Waits (in real time, for the monitor thread) until the controller
+  // has seen the carrier as `on`.
+  auto carrier_reaches = [this](bool on) {
+    const auto give_up =
+        std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (station_->Controller().State().carrier != on &&
+           std::chrono::steady_clock::now() < give_up) {
+      loop_.Settle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return station_->Controller().State().carrier == on;
+  };
+  lines_.SetStatus(0x10);  // CTS up
+  ASSERT_TRUE(carrier_reaches(true));
+  loop_.RunFor(2000);
+  EXPECT_TRUE(station_->Controller().State().keyed);
+  lines_.SetStatus(0);
+  ASSERT_TRUE(carrier_reaches(false));
+  loop_.RunFor(10'000);  // the tail
+  EXPECT_FALSE(station_->Controller().State().keyed);
+  const std::string timeline = Timeline();
+  EXPECT_NE(std::string::npos, timeline.find("\tkey\n")) << timeline;
+  EXPECT_NE(std::string::npos, timeline.find("\tunkey\n")) << timeline;
+}
+
+// A port of the Ports settings is opened through its device, here a
+// pseudo-terminal with the real lines (which a pty does not have: the
+// keying writes fail, and the station keys its transmitter all the same).
+TEST_F(StationAppTest, APortOfThePortsSettingsOpensItsDevice) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.IsOpen());
+  Change().TXControl = 4;
+  Change().Ports["COM4"] = pty.SlavePath();
+  RecordReceiver(10, 0.5, 2.0);
+  Make({}, RefuseConsoles(OpenTtyModemLines));
+  Start();
+  EXPECT_TRUE(station_->TransmitterPort().IsOpen());
+  EXPECT_EQ(4, station_->TransmitterPort().PortNumber());
+  loop_.RunFor(1500);
+  EXPECT_TRUE(station_->Controller().State().keyed);
+  CloseAt(10'000);
+  EXPECT_FALSE(station_->TransmitterPort().IsOpen());
+  EXPECT_NE(std::string::npos, Timeline().find("\tkey\n"));
 }
 
 }  // namespace
