@@ -16,6 +16,15 @@ int WakeSignal() { return SIGRTMIN + 7; }
 
 void IgnoreWake(int) {}
 
+// Whether the signal's handler is still ours: a library may install its
+// own after us, and then the signal must never be sent (it would run that
+// handler, or end the process with the default action).
+bool HandlerIsOurs() {
+  struct sigaction now {};
+  return ::sigaction(WakeSignal(), nullptr, &now) == 0 &&
+         !(now.sa_flags & SA_SIGINFO) && now.sa_handler == IgnoreWake;
+}
+
 bool InstallHandler() {
   struct sigaction old {};
   if (::sigaction(WakeSignal(), nullptr, &old) < 0) return false;
@@ -39,8 +48,8 @@ struct Inside {
 }  // namespace
 
 bool InterruptibleCall::Available() {
-  static const bool available = InstallHandler();
-  return available;
+  static const bool installed = InstallHandler();
+  return installed && HandlerIsOurs();
 }
 
 int InterruptibleCall::Run(std::stop_token stop,
@@ -67,7 +76,9 @@ int InterruptibleCall::Run(std::stop_token stop,
     std::stop_callback interrupt(stop, [&inside] {
       if (pthread_equal(pthread_self(), inside.thread)) return;
       std::unique_lock lock(inside.mutex);
-      while (inside.in_call) {
+      // The handler is looked at before every signal; once it is not ours
+      // the call is left to end by itself.
+      while (inside.in_call && HandlerIsOurs()) {
         pthread_kill(inside.thread, WakeSignal());
         inside.left.wait_for(lock, std::chrono::milliseconds(2));
       }

@@ -10,6 +10,17 @@
 // is over (normally within microseconds). The signal is SIGRTMIN + 7,
 // delivered to that one thread only.
 //
+// The signal is the process's, so nothing else may use it. None of the
+// libraries the programs load uses a real-time signal (Qt, ALSA and
+// PulseAudio, espeak-ng, the SIP stack handle SIGCHLD, SIGPIPE, SIGINT and
+// the like); our handler is only installed where nobody handles the
+// signal yet; and it is looked at again before every signal is sent. Should
+// a library take the signal over later, the signal is never sent again
+// (it would run that library's handler, or end the process with the
+// default action): Available() turns false, callers poll instead, and a
+// call already blocked ends only by itself. request_stop() then returns
+// at once.
+//
 // Threads: Run blocks the calling thread; the stop may be requested from
 // any other thread. Several threads may each run a call at the same time.
 #pragma once

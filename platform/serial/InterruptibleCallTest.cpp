@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <future>
 #include <thread>
 
@@ -47,6 +49,44 @@ TEST(InterruptibleCallTest, StopEndsACallBlockedInTheKernel) {
     ASSERT_TRUE(ended) << "the blocked read was not interrupted";
     EXPECT_EQ(std::make_pair(-1, EINTR), done.get());
   }
+}
+
+std::atomic<int> foreign_calls{0};
+void ForeignHandler(int) { ++foreign_calls; }
+
+// A library that takes the signal over after us: its handler must never
+// be run by our stop requests, and a call already blocked is left alone.
+TEST(InterruptibleCallTest, ASignalTakenOverIsNeverSentAgain) {
+  ASSERT_TRUE(InterruptibleCall::Available());
+  Pipe pipe;
+  std::promise<void> entered;
+  std::promise<std::pair<int, int>> outcome;
+  std::future<std::pair<int, int>> done = outcome.get_future();
+  std::jthread blocked([&](std::stop_token stop) {
+    char byte;
+    const int r = InterruptibleCall::Run(stop, [&] {
+      entered.set_value();
+      return static_cast<int>(::read(pipe.fds[0], &byte, 1));
+    });
+    outcome.set_value({r, errno});
+  });
+  entered.get_future().wait();
+
+  struct sigaction foreign {
+  }, ours{};
+  foreign.sa_handler = ForeignHandler;
+  sigemptyset(&foreign.sa_mask);
+  ASSERT_EQ(0, ::sigaction(SIGRTMIN + 7, &foreign, &ours));
+  EXPECT_FALSE(InterruptibleCall::Available());
+  blocked.request_stop();  // returns: nothing is sent
+  EXPECT_EQ(0, foreign_calls);
+  pipe.Release();  // the read ends by itself
+  EXPECT_EQ(std::make_pair(1, 0), done.get());
+  blocked.join();
+  EXPECT_EQ(0, foreign_calls);
+
+  ::sigaction(SIGRTMIN + 7, &ours, nullptr);
+  EXPECT_TRUE(InterruptibleCall::Available()) << "ours again";
 }
 
 TEST(InterruptibleCallTest, ACallIsSkippedWhenTheStopCameFirst) {

@@ -39,7 +39,8 @@ class TtyModemLines final : public ModemLines {
   }
 
   bool WaitForChange(std::stop_token stop) override {
-    while (wait_in_kernel_) {
+    // Available() again each time: the signal may have been taken over.
+    while (wait_in_kernel_ && InterruptibleCall::Available()) {
       const int result = InterruptibleCall::Run(stop, [this] {
         const int error = tty_.WaitForLineChange();
         errno = error;
