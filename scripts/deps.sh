@@ -15,6 +15,7 @@ packages=(
   libclang-rt-14-dev
   libmicrohttpd-dev nlohmann-json3-dev
   chromium chromium-driver python3-selenium
+  liblinphone-dev sip-tester baresip-core
 )
 
 missing=()
