@@ -201,9 +201,12 @@ struct HttpControlServer::Callbacks {
                                                  const char* version,
                                                  const Request& request) {
     if (self->guard_.IsBlocked(ClientAddress(c), self->loop_.Tick())) {
-      return Refusal(429, "Too Many Requests",
-                     "Too many failed logins from this address; try again "
-                     "later.");
+      HttpResponse r = Refusal(429, "Too Many Requests",
+                               "Too many failed logins from this address; "
+                               "try again later.");
+      r.headers.emplace_back("Retry-After",
+                             std::to_string(LoginGuard::kBlockMs / 1000));
+      return r;
     }
     HttpRequest headers;
     MHD_get_connection_values(c, MHD_HEADER_KIND, &CollectHeader, &headers);

@@ -247,7 +247,9 @@ TEST_F(HttpControlServerTest, FiveFailedLoginsBlockTheAddressForTenMinutes) {
   const std::string bad =
       std::string("GET / HTTP/1.0\r\n") + kWrongPassword + "\r\n";
   for (int i = 0; i < 5; ++i) EXPECT_EQ(401, Fetch(bad).status) << i;
-  EXPECT_EQ(429, Fetch(good).status);  // even with the right password
+  const HttpReply blocked = Fetch(good);
+  EXPECT_EQ(429, blocked.status);  // even with the right password
+  EXPECT_TRUE(blocked.HasHeader("Retry-After: 600")) << blocked.headers;
   EXPECT_EQ(429, Fetch(bad).status);
   EXPECT_EQ(std::vector<std::string>{"127.0.0.1"}, Blocked());  // once
   loop_.RunFor(LoginGuard::kBlockMs);
