@@ -39,7 +39,7 @@ expect "cw writes a FIFO" "not a regular file" "$tool" cw TEST "$work/fifo"
 expect "tone writes a FIFO" "not a regular file" "$tool" tone 500 100 "$work/fifo"
 expect "the receiver's recording is a FIFO" "--rx-file $work/fifo" \
   "$station" --headless --callsign N0CALL --rx-file "$work/fifo" --run-seconds 1
-expect "the transmitter's file is a FIFO" "--tx-file $work/fifo" \
+expect "the transmitter's file is a FIFO" "cannot write $work/fifo" \
   "$station" --headless --callsign N0CALL --tx-file "$work/fifo" --run-seconds 1
 expect "the receiver's recording does not exist" "No such file" \
   "$station" --headless --callsign N0CALL --rx-file "$work/nope.wav" --run-seconds 1
