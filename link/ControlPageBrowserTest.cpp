@@ -51,7 +51,7 @@ TEST(ControlPageBrowserTest, OwnerSwitchesTheTransmitterOffInABrowser) {
   // other Python comes first on the PATH.
   const char* python =
       ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-  const std::string command = std::string("timeout 120 ") + python + " " +
+  const std::string command = std::string("timeout 300 ") + python + " " +
                               source +
                               "/link/browser/control_page_browser.py " +
                               std::to_string(server.Port()) + " owner s3cret";

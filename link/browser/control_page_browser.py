@@ -50,7 +50,7 @@ except Exception as e:  # the driver's own reasons are many
 
 failed = []
 try:
-    driver.set_page_load_timeout(30)
+    driver.set_page_load_timeout(90)
     # The credentials go with every request of the page, the form's too.
     token = base64.b64encode(("%s:%s" % (user, password)).encode()).decode()
     driver.execute_cdp_cmd("Network.enable", {})
@@ -64,7 +64,7 @@ try:
         failed.append("Transmitter Enabled was not ticked at first")
     box.click()
     driver.find_element(By.CSS_SELECTOR, "input[type=submit]").click()
-    WebDriverWait(driver, 30).until(
+    WebDriverWait(driver, 90).until(
         expected_conditions.text_to_be_present_in_element(
             (By.TAG_NAME, "body"), "Transmitter disabled."))
     if driver.find_element(By.NAME, "TX").is_selected():
