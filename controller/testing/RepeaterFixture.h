@@ -137,8 +137,11 @@ class RepeaterFixture : public MixerFixture {
     settings_ = std::make_unique<SettingsOwner>(std::move(record));
     opened_at_ = Now();
     OpenMixer();
-    RepeaterParts parts{loop_, log_,     *settings_, mixer_,  cw_,
-                        tone_, signals_, announce_,  nullptr, &ptt_};
+    RepeaterParts parts{loop_,      log_,
+                        *settings_, mixer_,
+                        cw_,        tone_,
+                        signals_,   announce_,
+                        nullptr,    ptt_line_ != nullptr ? ptt_line_ : &ptt_};
     ctl_ = std::make_unique<RepeaterController>(parts);
     ctl_->SetView(&view_);
     ctl_->SetPatch(&patch_);
@@ -225,7 +228,8 @@ class RepeaterFixture : public MixerFixture {
   std::unique_ptr<SettingsOwner> settings_;
   uint64_t opened_at_ = 0;                     // when the mixer opened
   ReceiverLineSeam* receiver_line_ = nullptr;  // given at the next Make
-  std::unique_ptr<RepeaterController> ctl_;    // last: goes first
+  PttLine* ptt_line_ = nullptr;  // instead of ptt_, at the next Make
+  std::unique_ptr<RepeaterController> ctl_;  // last: goes first
 };
 
 }  // namespace bw
