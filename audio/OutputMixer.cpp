@@ -266,7 +266,11 @@ void OutputMixer::DeviceSend(int index, std::span<int16_t> block) {
   if (agc_enabled_) agc_.Process(block, loop_.Tick());
   // Recorded at the station's rate, whatever the device runs, so the
   // file's header tells the truth about its samples.
-  if (recorder_) recorder_->Append(block);
+  if (recorder_) {
+    if (Status full = recorder_->Append(block); !full.IsOk()) {
+      log_.Log(Severity::kWarning, full);  // once: the recording has ended
+    }
+  }
   DeviceBuffer& buffer = buffers_[index];
   if (converter_) {
     converted_.clear();
@@ -323,8 +327,10 @@ void OutputMixer::Shutdown(bool no_reset) {
   loop_.Post(WM_CHANNEL_DONE, kMixerShutDown, mixer_id_);
 }
 
-Status OutputMixer::StartRecording(const std::string& path) {
-  if (!recorder_) recorder_ = std::make_unique<WavRecorder>();
+Status OutputMixer::StartRecording(const std::string& path,
+                                   uint64_t max_data_bytes) {
+  recorder_ =
+      std::make_unique<WavRecorder>(&WavRecorder::FreeSpace, max_data_bytes);
   return recorder_->Start(path, sample_rate_);
 }
 

@@ -30,13 +30,13 @@
 #include "audio/AutoGainControl.h"
 #include "audio/MixerBufferId.h"
 #include "audio/RateConverter.h"
+#include "audio/WavRecorder.h"
 #include "platform/wave/WaveOutDevice.h"
 
 namespace bw {
 
 class ActivityLog;
 class MessageLoop;
-class WavRecorder;
 
 class OutputMixer {
  public:
@@ -96,7 +96,10 @@ class OutputMixer {
   void OnBufferDone(intptr_t user);
 
   // Records what the device is sent into a WAV file; see WavRecorder.
-  Status StartRecording(const std::string& path);
+  // A recording that reaches `max_data_bytes` (a WAV file's limit unless
+  // a test asks for less) stops, with one warning in the log.
+  Status StartRecording(const std::string& path,
+                        uint64_t max_data_bytes = WavRecorder::kMaxDataBytes);
   void StopRecording();
 
   int MixerId() const { return mixer_id_; }

@@ -15,7 +15,9 @@ using SndFile = CHandle<SNDFILE, sf_close>;
 }  // namespace
 
 Status WriteWavFile(const std::string& path, int rate,
-                    std::span<const int16_t> samples) {
+                    std::span<const int16_t> samples, uint64_t max_data_bytes) {
+  if (samples.size() > max_data_bytes / 2)
+    return Status::Failure("kSoundFileTooLarge", path);
   Status target = CheckFileTarget(path, "kCannotWriteSoundFile");
   if (!target.IsOk()) return target;
   SF_INFO info{};

@@ -11,9 +11,15 @@
 
 namespace bw {
 
-// Writes `samples` at `rate` to `path` (replacing it).
+// The most sample bytes a WAV file's 32-bit sizes can describe.
+inline constexpr uint64_t kMaxWavDataBytes = (0xFFFFFFFFull - 36) & ~1ull;
+
+// Writes `samples` at `rate` to `path` (replacing it). More samples than
+// `max_data_bytes` hold are refused before anything is written
+// (kSoundFileTooLarge, %1 the path).
 Status WriteWavFile(const std::string& path, int rate,
-                    std::span<const int16_t> samples);
+                    std::span<const int16_t> samples,
+                    uint64_t max_data_bytes = kMaxWavDataBytes);
 
 struct WavContents {
   int rate = 0;

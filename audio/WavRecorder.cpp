@@ -46,7 +46,7 @@ Status WavRecorder::Start(const std::string& path, int sample_rate) {
   }
   Status target = CheckFileTarget(path, "kCannotWriteSoundFile");
   if (!target.IsOk()) return target;
-  file_ = std::fopen(path.c_str(), "wb");
+  file_.reset(std::fopen(path.c_str(), "wb"));
   if (!file_)
     return Status::Failure("kCannotWriteSoundFile", path, std::strerror(errno));
   std::array<std::byte, kHeaderBytes> header{};
@@ -66,13 +66,26 @@ Status WavRecorder::Start(const std::string& path, int sample_rate) {
   Put16(p, 0);  // no extra format bytes
   PutTag(p, "data");
   Put32(p, 0);
-  std::fwrite(header.data(), 1, header.size(), file_);
+  std::fwrite(header.data(), 1, header.size(), file_.get());
+  path_ = path;
   data_bytes_ = 0;
   return Status::Ok();
 }
 
-void WavRecorder::Append(std::span<const int16_t> samples) {
-  if (!file_) return;
+Status WavRecorder::Append(std::span<const int16_t> samples) {
+  if (!file_) return Status::Ok();
+  const uint64_t room = (max_data_bytes_ - data_bytes_) / 2;
+  if (samples.size() <= room) {
+    Write(samples);
+    return Status::Ok();
+  }
+  Write(samples.first(static_cast<size_t>(room)));
+  const std::string path = path_;
+  Stop();
+  return Status::Failure("kRecordingFull", path);
+}
+
+void WavRecorder::Write(std::span<const int16_t> samples) {
   // Little-endian on disk whatever the host.
   std::array<std::byte, 4096> out;
   size_t n = 0;
@@ -80,27 +93,27 @@ void WavRecorder::Append(std::span<const int16_t> samples) {
     out[n++] = static_cast<std::byte>(static_cast<uint16_t>(s) & 0xFF);
     out[n++] = static_cast<std::byte>(static_cast<uint16_t>(s) >> 8);
     if (n == out.size()) {
-      std::fwrite(out.data(), 1, n, file_);
+      std::fwrite(out.data(), 1, n, file_.get());
       n = 0;
     }
   }
-  std::fwrite(out.data(), 1, n, file_);
-  data_bytes_ += static_cast<uint32_t>(samples.size() * 2);
+  std::fwrite(out.data(), 1, n, file_.get());
+  data_bytes_ += samples.size() * 2;
 }
 
 void WavRecorder::Stop() {
   if (!file_) return;
   std::array<std::byte, 4> size;
   std::byte* p = size.data();
-  Put32(p, data_bytes_);
-  std::fseek(file_, kDataSizeOffset, SEEK_SET);
-  std::fwrite(size.data(), 1, 4, file_);
+  // Both fit 32 bits: Append keeps data_bytes_ within the limit.
+  Put32(p, static_cast<uint32_t>(data_bytes_));
+  std::fseek(file_.get(), kDataSizeOffset, SEEK_SET);
+  std::fwrite(size.data(), 1, 4, file_.get());
   p = size.data();
-  Put32(p, data_bytes_ + kHeaderBytes - 8);
-  std::fseek(file_, 4, SEEK_SET);
-  std::fwrite(size.data(), 1, 4, file_);
-  std::fclose(file_);
-  file_ = nullptr;
+  Put32(p, static_cast<uint32_t>(data_bytes_ + kHeaderBytes - 8));
+  std::fseek(file_.get(), 4, SEEK_SET);
+  std::fwrite(size.data(), 1, 4, file_.get());
+  file_.reset();
 }
 
 }  // namespace bw

@@ -30,7 +30,7 @@ TEST(WavRecorderTest, LayoutHasAnEighteenByteFormatChunk) {
   WavRecorder rec;
   ASSERT_TRUE(rec.Start(path, 11025).IsOk());
   std::vector<int16_t> block(1102, -2);
-  for (int i = 0; i < 5; ++i) rec.Append(block);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(rec.Append(block).IsOk());
   rec.Stop();
   const auto b = ReadAll(path);
   ASSERT_EQ(b.size(), 11066u);
@@ -74,7 +74,7 @@ TEST(WavRecorderTest, UncreatableFileFailsAndASecondStartClosesTheFirst) {
                     second = folder.File("second.wav");
   ASSERT_TRUE(rec.Start(first, 8000).IsOk());
   std::vector<int16_t> block(800, 1);
-  rec.Append(block);
+  EXPECT_TRUE(rec.Append(block).IsOk());
   ASSERT_TRUE(rec.Start(second, 8000).IsOk());
   const auto b = ReadAll(first);
   ASSERT_EQ(b.size(), 46u + 1600);
@@ -84,7 +84,53 @@ TEST(WavRecorderTest, UncreatableFileFailsAndASecondStartClosesTheFirst) {
   std::remove(second.c_str());
 }
 
+TEST(WavRecorderTest, StopsBeforeItsSizesWouldOverflowAndSaysSo) {
+  const struct {
+    const char* what;
+    std::vector<int> appends;  // samples per Append
+    uint32_t data_bytes;       // in the closed file
+    bool full;                 // the last Append reported the limit
+  } kCases[] = {
+      {"up to the limit exactly", {300, 200}, 1000, false},
+      {"one sample past it", {300, 201}, 1000, true},
+      {"one block far past it", {5000}, 1000, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder("recorder");
+    const std::string path = folder.File("limit.wav");
+    WavRecorder rec([](const std::string&) -> int64_t { return -1; }, 1000);
+    ASSERT_TRUE(rec.Start(path, 8000).IsOk());
+    Status last = Status::Ok();
+    for (int n : c.appends) last = rec.Append(std::vector<int16_t>(n, 7));
+    EXPECT_EQ(c.full ? "kRecordingFull" : "", last.Key());
+    if (c.full) {
+      EXPECT_EQ(path, last.Insert(1));
+      EXPECT_FALSE(rec.IsRecording()) << "the file is closed at the limit";
+      EXPECT_TRUE(rec.Append(std::vector<int16_t>(10, 7)).IsOk());
+    }
+    rec.Stop();
+    const auto b = ReadAll(path);
+    ASSERT_EQ(b.size(), 46u + c.data_bytes);
+    EXPECT_EQ(U32(b, 42), c.data_bytes);
+    EXPECT_EQ(U32(b, 4), c.data_bytes + 38);
+  }
+}
+
 class MixerRecordingTest : public MixerFixture {};
+
+TEST_F(MixerRecordingTest, ARecordingThatReachesItsLimitStopsWithOneWarning) {
+  TempFolder folder("recorder");
+  const std::string path = folder.File("mixer-limit.wav");
+  OpenMixer(3);
+  ASSERT_TRUE(mixer_.StartRecording(path, 2u * kBlock).IsOk());
+  loop_.RunFor(1000);  // ten passes, two fit
+  EXPECT_EQ(1, kept_log_.Count(Severity::kWarning, "mixer-limit.wav"));
+  mixer_.Shutdown();
+  const auto b = ReadAll(path);
+  ASSERT_EQ(b.size(), 46u + 2 * kBlock);
+  EXPECT_EQ(U32(b, 42), 2u * kBlock);
+}
 
 TEST_F(MixerRecordingTest, RecordsEveryBlockSentAndEndsWhenTheMixerCloses) {
   TempFolder folder("recorder");
