@@ -113,7 +113,10 @@ void RepeaterController::ApplySettings() {
   }
   const size_t block = static_cast<size_t>(s.SampleRate) * 2;  // one second
   store_.SetLimit(block * kMaxSimplexSeconds);
-  if (s.ProcessRXAudio == 0) UsesSoftwareRxPath();  // warns now, not later
+  // A repeater without a receiver line says so at once, not at its first
+  // transmission.
+  if (s.ProcessRXAudio == 0 && s.RepeaterMode == 1 && s.Simplex == 0)
+    UsesSoftwareRxPath();
   view_->ShowMode(ModeText());
 }
 

@@ -184,6 +184,8 @@ class RepeaterController final : public AudioBlockSink {
   void ReceiverBlock(std::byte* data, int length);
   void TelephoneBlock(std::byte* data, int length);
   void RouteReceiverBlock(const std::byte* data, int length);
+  // Whether the receiver goes through the RX channel (ProcessRXAudio, or no
+  // receiver line); warns once each time that is for want of a line.
   bool UsesSoftwareRxPath();
   void EndOfTail();
   void RunPendingDigits();

@@ -92,9 +92,10 @@ void RepeaterController::ReceiverBlock(std::byte* data, int length) {
   }
   if (s.RXAGC != 0) receiver_agc_.Process(Samples(block_), now);
   if (state_.timed_out) active = false;
-  const bool software = UsesSoftwareRxPath();
   if (active) RouteReceiverBlock(data, length);
-  if (!software) MuteReceiverLine(!active);
+  // The sound card's own path is open only while the receiver is active.
+  if (s.ProcessRXAudio == 0 && receiver_line_->HasReceiverLine())
+    MuteReceiverLine(!active);
 }
 
 void RepeaterController::RouteReceiverBlock(const std::byte* data, int length) {

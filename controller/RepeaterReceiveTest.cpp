@@ -152,6 +152,25 @@ TEST_F(RepeaterReceiveTest, ReceiverReachesTheTransmitterOnOneOfTwoPaths) {
   }
 }
 
+TEST_F(RepeaterReceiveTest, NoWarningWhereTheReceiverIsNeverRepeated) {
+  const struct {
+    const char* what;
+    int mode, simplex;
+  } cases[] = {{"Simplex Repeater", 1, 1},
+               {"Simplex Autopatch", 2, 1},
+               {"Announcement Machine", 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Remake([&](StationSettings& s) {
+      s.RepeaterMode = c.mode;
+      s.Simplex = c.simplex;
+    });
+    Hear(5000, 1000);
+    Quiet(500);
+    EXPECT_FALSE(kept_log_.Has("no receiver line"));
+  }
+}
+
 TEST_F(RepeaterReceiveTest, TimedOutReceiverKeepsItsLineMuted) {
   FakeReceiverLine line;
   receiver_line_ = &line;
