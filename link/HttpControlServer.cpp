@@ -222,7 +222,9 @@ struct HttpControlServer::Callbacks {
     if (!length.empty()) {
       // Only the digits matter, and no number of them is taken as a size.
       size_t digits = 0;
-      while (digits < length.size() && std::isdigit(length[digits])) ++digits;
+      while (digits < length.size() &&
+             std::isdigit(static_cast<unsigned char>(length[digits])))
+        ++digits;
       const std::string_view number(length.data(), digits);
       const std::string max = std::to_string(self->limits_.max_body);
       const size_t significant = number.find_first_not_of('0');
