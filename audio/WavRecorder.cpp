@@ -46,6 +46,11 @@ Status WavRecorder::Start(const std::string& path, int sample_rate) {
   }
   Status target = CheckFileTarget(path, "kCannotWriteSoundFile");
   if (!target.IsOk()) return target;
+  // A FIFO or a device would block the open, or take no seek to the sizes.
+  if (Status target = CheckFileTarget(path, "kCannotWriteSoundFile");
+      !target.IsOk()) {
+    return target;
+  }
   file_.reset(std::fopen(path.c_str(), "wb"));
   if (!file_)
     return Status::Failure("kCannotWriteSoundFile", path, std::strerror(errno));

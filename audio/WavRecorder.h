@@ -41,7 +41,8 @@ class WavRecorder {
 
   // Stops any recording, then creates `path` (replacing a file there) for
   // samples at `sample_rate`. Fails when the volume holding the path's
-  // folder has less than kMinFreeBytes free, or the file cannot be made.
+  // folder has less than kMinFreeBytes free, when `path` is there but not
+  // a regular file (a FIFO, a device), or when the file cannot be made.
   Status Start(const std::string& path, int sample_rate);
   // Appends samples. When they would take the data past the limit, what
   // still fits is written, the recording stops (the file complete) and

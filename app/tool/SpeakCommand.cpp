@@ -6,7 +6,8 @@
 #include "app/tool/ChannelOutput.h"
 #include "app/tool/ToolArgs.h"
 #include "app/tool/ToolCommand.h"
-#include "audio/ChannelCapture.h"
+#include "audio/ChannelWavFile.h"
+#include "audio/ReadableFile.h"
 #include "platform/VirtualTimeLoop.h"
 #include "resources/MessageTable.h"
 #include "speech/ParlerinLibrary.h"
@@ -52,7 +53,7 @@ int RunSpeak(int argc, char** argv) {
     return Fail(FormatMessage("kSpeechLibraryIncomplete", library, missing));
   }
   VirtualTimeLoop loop;
-  ChannelCapture channel;
+  ChannelWavFile channel;
   SpeechClient client(loop, static_cast<int>(*rate), library);
   if (!client.IsAvailable()) {
     // The library speaks with the voice PARLERIN_VOICE names, or its own.
@@ -60,14 +61,21 @@ int RunSpeak(int argc, char** argv) {
     return Fail(FormatMessage("kSpeechVoiceMissing",
                               voice && *voice ? voice : "(default)"));
   }
+  if (!ReadableFile::Open(file).IsOk())
+    return Fail("cannot open " + file + " for reading");
+  if (Status opened =
+          channel.Open(args.Positional()[1], static_cast<int>(*rate));
+      !opened.IsOk()) {
+    return ChannelOutputFailed("speak", opened);
+  }
   if (client.Speak(file, &channel) != 0)
     return Fail("cannot open " + file + " for reading");
-  loop.Settle();  // the worker runs to its end
+  // The worker runs to its end, or waits at a file that reached the size
+  // limit; either way it is stopped here.
+  loop.Settle();
   client.Stop();
-
-  return WriteChannelOutput("speak", args.Positional()[1],
-                            static_cast<int>(*rate), channel,
-                            /*print_marks=*/true);
+  return FinishChannelOutput("speak", static_cast<int>(*rate), channel,
+                             /*print_marks=*/true);
 }
 
 const ToolCommand kCommand{
