@@ -103,7 +103,8 @@ class RepeaterController final : public AudioBlockSink {
   void SetPatch(PatchSeam* seam);
   void SetReceiverLine(ReceiverLineSeam* seam);
   // The sound device's half-duplex flag and whether sound is usable at all
-  // (Part of start-up); without both, no switching takes place.
+  // (decided at start-up from the sound-card probe); without both, no
+  // switching takes place.
   void SetHalfDuplex(HalfDuplexSwitch* device, bool half_duplex,
                      bool sound_usable);
 
