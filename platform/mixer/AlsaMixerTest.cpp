@@ -64,6 +64,19 @@ TEST_F(AlsaMixerTest, ThePulseDeviceIsTheSoundServersMasterAndCapture) {
   EXPECT_GE(WaveIn(), 0);
 }
 
+TEST_F(AlsaMixerTest, TheServerReachedThroughDefaultAndPulseIsOneMixer) {
+  AlsaMixerBackend machine;  // the machine's cards and plugin devices
+  HardwareMixer mixer(machine);
+  const int pulse = mixer.MixerIdForPcm("pulse");
+  ASSERT_GE(pulse, 0);
+  int listed = 0;
+  for (const MixerCard& card : mixer.Cards()) {
+    if (card.number < 0 && card.name == mixer.Cards()[pulse].name) ++listed;
+  }
+  EXPECT_EQ(1, listed);
+  EXPECT_EQ(mixer.Cards()[pulse].control, mixer.Cards()[pulse].id);
+}
+
 TEST_F(AlsaMixerTest, SetReadBackAndMute) {
   struct Case {
     const char* what;
