@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "audio/testing/SoundFiles.h"
 #include "controller/StationEvents.h"
 #include "controller/testing/RepeaterFixture.h"
 #include "events/EventFile.h"
@@ -109,6 +110,31 @@ TEST_F(StationEventsTest, KeyedSequenceDisablesTheTransmitterAtTheDrop) {
   EXPECT_TRUE(St().carrier);
   EXPECT_FALSE(ptt_.keyed);
   EXPECT_EQ(ptt_.changes.size(), changes);
+}
+
+TEST_F(StationEventsTest, KeyedTriggerStartsItsEventWhateverTheActivity) {
+  MakeStation([](StationSettings& s) { s.AnncEnabled = 0; });
+  station_->Start();
+  const std::string sound = data_.File("net.wav");
+  ASSERT_TRUE(WriteMonoWav(sound, kRate, std::vector<int16_t>(kRate, 9000)));
+  auto event = std::make_unique<CEvent>();
+  event->ApplyDefaults(loop_.Now() + 3600);
+  event->Name = "Net";
+  event->Source = sound;
+  event->DtmfTrigger = "12";
+  station_->Events().AddEvent(std::move(event));
+  Hear(5000, 300);
+  for (char key : {'1', '2'}) {
+    loop_.Post(WM_DTMF_DIGIT, static_cast<unsigned char>(key), 0);
+    Hear(5000, 200);
+  }
+  Quiet(500);  // the drop: the trigger posts the run, the loop starts it
+  EXPECT_TRUE(kept_log_.Has("Starting announcement \"Net\""));
+  EXPECT_TRUE(St().channel_busy[kAnncChannel]);
+  EXPECT_FALSE(kept_log_.Has("Ignoring"));
+  Quiet(4000);
+  EXPECT_TRUE(kept_log_.Has("Announcement complete"));
+  EXPECT_FALSE(St().channel_busy[kAnncChannel]);
 }
 
 }  // namespace
