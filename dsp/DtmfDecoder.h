@@ -27,6 +27,8 @@
 #include <span>
 #include <vector>
 
+#include "dsp/DtmfKeyDecoder.h"
+
 namespace bw {
 
 // The defaults of the station's settings for the three thresholds.
@@ -41,15 +43,9 @@ struct DtmfThresholds {
   float sn_db = kDtmfDefaultSnDb;
 };
 
-// One key found by Feed. `frame_start` is the index of the first sample of
-// the frame that produced it, counted from the first sample fed after Init.
-struct DtmfKey {
-  char key;
-  int64_t frame_start;
-  bool operator==(const DtmfKey&) const = default;
-};
-
-class DtmfDecoder {
+// Keys are reported as DtmfKey (dsp/DtmfKeyDecoder.h); `frame_start` is
+// the first sample of the frame that produced the key.
+class DtmfDecoder final : public DtmfKeyDecoder {
  public:
   static constexpr int kFftOrder = 10;
   static constexpr int kFrameLength = 1 << kFftOrder;
@@ -64,7 +60,7 @@ class DtmfDecoder {
   // them. Clears the key-down state, the leftover and the sample count.
   // A `rate` of 0 or less leaves a decoder that finds nothing.
   void Init(int rate, int samples_per_block, float tolerance_pct,
-            float twist_db, float sn_db);
+            float twist_db, float sn_db) override;
 
   // Sets the thresholds from the next frame on (the current key-down state
   // is kept): `tolerance_pct` is the frequency tolerance in percent;
@@ -72,12 +68,12 @@ class DtmfDecoder {
   // with ratios of spectral magnitudes (so 4 dB allows a row-to-column
   // magnitude ratio of 2.512, and 17 dB asks each tone to stand 50.12 times
   // above the mean guard magnitude).
-  void SetThresholds(float tolerance_pct, float twist_db, float sn_db);
+  void SetThresholds(float tolerance_pct, float twist_db, float sn_db) override;
 
   // Adds `samples` to the stream and returns the keys of the frames that
   // completed, in order (at most one per frame; usually none). Samples short
   // of a whole frame are kept for the next call. Any count is accepted.
-  std::vector<DtmfKey> Feed(std::span<const int16_t> samples);
+  std::vector<DtmfKey> Feed(std::span<const int16_t> samples) override;
 
  private:
   struct Fft;  // the transform's plan, kept out of this header

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "dsp/DtmfKeyDecoder.h"
+
 namespace bw {
 
 struct DecodeRun {
@@ -25,8 +27,12 @@ class CompareDecoder {
   virtual DecodeRun Decode(std::span<const int16_t> samples) = 0;
 };
 
-// Ours, fed in 100 ms blocks with the default thresholds.
-std::unique_ptr<CompareDecoder> MakeOurDecoder(int rate);
+// Ours of `kind` at the station rate `rate`, fed in 100 ms blocks with the
+// default thresholds (DTMFTwist as it stands when not stored). With a
+// `capture_rate`, the audio comes at that rate and is converted to `rate`
+// first, as capture converts a card's rate (not counted as decoding time).
+std::unique_ptr<CompareDecoder> MakeOurDecoder(int rate, DtmfDecoderKind kind,
+                                               int capture_rate = 0);
 // SpanDSP's dtmf_rx with its default parameters, at 8000 Hz.
 std::unique_ptr<CompareDecoder> MakeSpanDspDecoder();
 // multimon-ng's DTMF demodulator, run as a program on raw 22050 Hz samples.

@@ -1,12 +1,14 @@
-// dtmf-compare: runs our DTMF decoder (at 8000, 11025 and 22050 Hz),
-// SpanDSP's receiver (8000 Hz) and multimon-ng (22050 Hz) over the corpus
-// of DtmfCorpus.h and over rendered speech, and prints the tables of the
-// performance report in Markdown.
+// dtmf-compare: runs our two DTMF decoders (at 8000, 11025 and 22050 Hz;
+// the second also on audio at 44100 and 48000 Hz converted to a station
+// rate), SpanDSP's receiver (8000 Hz) and multimon-ng (22050 Hz) over the
+// corpus of DtmfCorpus.h, over rendered speech and over recorded speech and
+// music, and prints the tables of the performance report in Markdown.
 //
-//   dtmf-compare [--speech DIR] [--multimon PROGRAM]
+//   dtmf-compare [--speech DIR] [--recorded DIR] [--multimon PROGRAM]
 //
-// DIR holds <rate>/*.wav for each rate (mono speech at that rate), as
-// bench/dtmf/compare.sh renders it.
+// Each DIR holds <rate>/*.wav for each rate (mono, at that rate), as
+// bench/dtmf/compare.sh prepares them. Recorded files whose names start
+// with "speech" count as speech, the others as music.
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,25 +148,38 @@ using namespace bw;
 
 int main(int argc, char** argv) {
   std::filesystem::path speech_dir;
+  std::filesystem::path recorded_dir;
   std::string multimon = "multimon-ng";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--speech" && i + 1 < argc) {
       speech_dir = argv[++i];
+    } else if (arg == "--recorded" && i + 1 < argc) {
+      recorded_dir = argv[++i];
     } else if (arg == "--multimon" && i + 1 < argc) {
       multimon = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: dtmf-compare [--speech DIR] [--multimon PROGRAM]\n");
+                   "usage: dtmf-compare [--speech DIR] [--recorded DIR] "
+                   "[--multimon PROGRAM]\n");
       return 2;
     }
   }
 
   std::vector<Column> columns;
-  for (int rate : {8000, 11025, 22050}) {
-    columns.emplace_back(MakeOurDecoder(rate),
-                         "ours, " + std::to_string(rate) + " Hz");
+  for (DtmfDecoderKind kind :
+       {DtmfDecoderKind::kSpectrum, DtmfDecoderKind::kGoertzel}) {
+    const std::string name =
+        "decoder " + std::to_string(static_cast<int>(kind)) + ", ";
+    for (int rate : {8000, 11025, 22050}) {
+      columns.emplace_back(MakeOurDecoder(rate, kind),
+                           name + std::to_string(rate) + " Hz");
+    }
   }
+  columns.emplace_back(MakeOurDecoder(11025, DtmfDecoderKind::kGoertzel, 44100),
+                       "decoder 1, 44100 to 11025 Hz");
+  columns.emplace_back(MakeOurDecoder(22050, DtmfDecoderKind::kGoertzel, 48000),
+                       "decoder 1, 48000 to 22050 Hz");
   columns.emplace_back(MakeSpanDspDecoder(), "SpanDSP, 8000 Hz");
   columns.emplace_back(MakeMultimonDecoder(multimon), "multimon-ng, 22050 Hz");
 
@@ -201,6 +216,12 @@ int main(int argc, char** argv) {
       speech_sigma = NoiseSigmaFor(ActivePower(reference), kSpeechSnrDb);
   }
   std::map<int, std::vector<SpeechFile>> speech;
+  std::map<int, std::vector<SpeechFile>> recorded;
+  std::vector<std::string> recorded_names;
+  if (!recorded_dir.empty()) {
+    for (const SpeechFile& f : LoadSpeech(recorded_dir, 8000))
+      recorded_names.push_back(f.name);
+  }
   for (Column& column : columns) {
     const int rate = column.decoder->Rate();
     if (!speech.count(rate) && !speech_dir.empty())
@@ -225,6 +246,14 @@ int main(int argc, char** argv) {
       AddWhiteNoise(noisy, rate, speech_sigma, ++seed);
       tally({f.name + " noisy", "noisy speech"}, noisy);
     }
+    if (!recorded.count(rate) && !recorded_dir.empty())
+      recorded[rate] = LoadSpeech(recorded_dir, rate);
+    for (const SpeechFile& f : recorded[rate]) {
+      const bool is_speech = f.name.starts_with("speech");
+      tally({"recorded " + f.name,
+             is_speech ? "recorded speech" : "recorded music"},
+            f.samples);
+    }
     std::vector<int16_t> noise(
         static_cast<size_t>(rate) * 60 * kNoiseOnlyMinutes, 0);
     AddWhiteNoise(noise, rate, speech_sigma, 4343);
@@ -248,6 +277,21 @@ int main(int argc, char** argv) {
   const auto& noise_sweep = groups[group_order[2]];
   row("shortest tone found in >= 99 % (pauses 250 ms)",
       [&](const Column& c) { return ReliableFrom(c, tone_sweep, true); });
+  row("longest tone never reported (pauses 250 ms)", [&](const Column& c) {
+    std::string longest = "none";
+    for (const DtmfCondition& t : tone_sweep) {
+      const KeyScore& s = c.scores.at(Key(t));
+      if (s.found > 0 || s.false_keys > 0) break;
+      longest = t.label;
+    }
+    return longest;
+  });
+  row("40 ms tones with 40 ms pauses", [&](const Column& c) {
+    for (const DtmfCondition& t : groups[group_order.back()]) {
+      if (t.tone_ms == 40) return Cell(c.scores.at(Key(t)));
+    }
+    return std::string("-");
+  });
   row("shortest pause with >= 99 % (tones 250 ms)",
       [&](const Column& c) { return ReliableFrom(c, pause_sweep, true); });
   row("lowest S/N with >= 99 %",
@@ -257,7 +301,8 @@ int main(int argc, char** argv) {
     for (const auto& [key, s] : c.scores) n += s.false_keys;
     return std::to_string(n);
   });
-  for (const char* name : {"speech", "noisy speech", "noise"}) {
+  for (const char* name : {"speech", "noisy speech", "noise", "recorded speech",
+                           "recorded music"}) {
     row(std::string("false keys per hour of ") + name,
         [&](const Column& c) -> std::string {
           auto it = c.background.find(name);
@@ -336,6 +381,29 @@ int main(int argc, char** argv) {
                             : "-");
       }
       PrintRow(name, cells);
+    }
+  }
+  if (!recorded_names.empty()) {
+    std::printf(
+        "\n#### Talk-off in recorded speech and music\n\nFalse keys per "
+        "recording (its length at 8000 Hz).\n\n");
+    PrintHeader("recording", columns);
+    for (const std::string& name : recorded_names) {
+      std::vector<std::string> cells;
+      for (const Column& column : columns) {
+        auto it = column.background.find("recorded " + name);
+        cells.push_back(!column.error.empty() || it == column.background.end()
+                            ? "-"
+                            : std::to_string(it->second.first));
+      }
+      double hours = 0;
+      for (const SpeechFile& f : recorded[8000]) {
+        if (f.name == name)
+          hours = static_cast<double>(f.samples.size()) / 8000 / 3600;
+      }
+      char head[160];
+      std::snprintf(head, sizeof head, "%s (%.2f h)", name.c_str(), hours);
+      PrintRow(head, cells);
     }
   }
   return 0;

@@ -32,12 +32,13 @@ int16_t Saturate(double v) {
 std::vector<DtmfCondition> CorpusConditions() {
   std::vector<DtmfCondition> all;
   uint32_t seed = 100;
-  for (int ms : {40, 50, 60, 70, 80, 90, 100, 120, 150, 200, 250}) {
+  for (int ms :
+       {20, 25, 30, 35, 40, 50, 60, 70, 80, 90, 100, 120, 150, 200, 250}) {
     DtmfCondition c;
     c.group = "Tone length (pauses 250 ms)";
     c.label = std::to_string(ms) + " ms";
     c.tone_ms = ms;
-    c.seed = ++seed;
+    c.seed = ms < 40 ? 900 + ms : ++seed;  // the later rows keep their draw
     all.push_back(c);
   }
   for (int ms : {40, 50, 60, 70, 80, 90, 100, 120, 150, 200, 250}) {
@@ -70,6 +71,15 @@ std::vector<DtmfCondition> CorpusConditions() {
     c.label = Format("%+.1f %%", offset);
     c.offset = offset / 100;
     c.seed = ++seed;
+    all.push_back(c);
+  }
+  for (int ms : {30, 35, 40, 50, 60}) {
+    DtmfCondition c;
+    c.group = "Tones and pauses of the same length";
+    c.label = std::to_string(ms) + " ms";
+    c.tone_ms = ms;
+    c.pause_ms = ms;
+    c.seed = 1000 + ms;
     all.push_back(c);
   }
   return all;

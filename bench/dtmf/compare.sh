@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Compares our DTMF decoder with SpanDSP's receiver and multimon-ng's on the
-# generated corpus and on speech rendered with espeak-ng (talk-off), and
-# writes the tables in Markdown. Not part of the test suite.
+# Compares our two DTMF decoders with SpanDSP's receiver and multimon-ng's
+# on the generated corpus, on speech rendered with espeak-ng and on recorded
+# speech and music from Debian's packages (talk-off), and writes the tables
+# in Markdown. Not part of the test suite.
+#
+# The recorded corpus: the telephone prompts of asterisk-core-sounds-en-wav,
+# -es-wav, -fr-wav, -ru-wav and asterisk-prompt-it-menardi-wav (five
+# speakers, read by people; beeps and tone files left out), and the music
+# of singularity-music, drascula-music and asterisk-moh-opsound-wav. Missing
+# packages are left out of the run.
 #
 #   bench/dtmf/compare.sh [BUILD_DIR] [--update-doc]
 #
@@ -60,8 +67,46 @@ if [ "$(cat "$speech/stamp" 2>/dev/null)" != "$stamp" ]; then
   echo "$stamp" > "$speech/stamp"
 fi
 
+# Recorded speech and music for talk-off: one file per source and rate.
+sounds=/usr/share/asterisk/sounds
+sources=(
+  "speech-en-allison $sounds/en_US_f_Allison"
+  "speech-es-allison $sounds/es_MX_f_Allison"
+  "speech-fr-june $sounds/fr_CA_f_June"
+  "speech-it-menardi $sounds/it_IT_f_Menardi"
+  "speech-ru-ivrvoice $sounds/ru_RU_f_IvrvoiceRU"
+  "music-singularity /usr/share/games/singularity/music"
+  "music-drascula /usr/share/scummvm/drascula/audio"
+  "music-moh /usr/share/asterisk/moh"
+)
+recorded="$build/bench/dtmf/recorded"
+list_files() {
+  find -L "$1" -type f \( -name '*.wav' -o -name '*.ogg' \) 2>/dev/null |
+    grep -v -E 'beep|2tone|/silence/' | LC_ALL=C sort
+}
+stamp=$(for s in "${sources[@]}"; do list_files "${s#* }"; done | sha256sum | cut -c1-16)
+if [ "$(cat "$recorded/stamp" 2>/dev/null)" != "$stamp" ]; then
+  rm -rf "$recorded"
+  mkdir -p "$recorded/22050" "$recorded/11025" "$recorded/8000"
+  for s in "${sources[@]}"; do
+    read -r name dir <<<"$s"
+    files=$(list_files "$dir")
+    [ -n "$files" ] || { echo "no $dir: $name left out" >&2; continue; }
+    echo "preparing $name" >&2
+    for rate in 22050 11025 8000; do
+      raw="$recorded/$rate/$name.raw"
+      while read -r f; do
+        sox -D "$f" -t raw -e signed -b 16 -c 1 -r "$rate" - remix - rate -h 2>/dev/null
+      done <<<"$files" > "$raw"
+      sox -t raw -e signed -b 16 -c 1 -r "$rate" "$raw" "$recorded/$rate/$name.wav"
+      rm -f "$raw"
+    done
+  done
+  echo "$stamp" > "$recorded/stamp"
+fi
+
 report="$build/bench/dtmf/report.md"
-"$compare" --speech "$speech" > "$report.tmp"
+"$compare" --speech "$speech" --recorded "$recorded" > "$report.tmp"
 mv "$report.tmp" "$report"
 echo "tables written to $report" >&2
 
