@@ -51,6 +51,28 @@ TEST_F(RepeaterOutputsTest, FirstKeyUpAfterAQuietHourIdentifies) {
   EXPECT_FALSE(St().activity_since_id);
 }
 
+TEST_F(RepeaterOutputsTest, IdentificationWaitsForTheTransmitterToSettle) {
+  auto first_sound_ms = [](const std::vector<int16_t>& s) {
+    const auto it =
+        std::find_if(s.begin(), s.end(), [](int16_t v) { return v != 0; });
+    return static_cast<int>((it - s.begin()) * 1000 / kRate);
+  };
+  MakeWithId(10, [](StationSettings& s) { s.RXControl = 1; });
+  PortStatus(1, 0x80);  // key-up at 0 ms, then the identification
+  ASSERT_EQ(ptt_.changes.front(), (PttChange{0, true}));
+  loop_.RunFor(8000);
+  const int id_ms =
+      first_sound_ms(Played()) - first_sound_ms(cw_.Render(" N0CALL"));
+  // The mixer's own delay, from CW sent while already keyed (no settle).
+  const uint64_t t0 = Now();
+  ctl_->SendCW("E");
+  loop_.RunFor(2000);
+  const int latency_ms = first_sound_ms(PlayedBetween(t0, Now()));
+  // One block's slack: the mixer works in 100 ms blocks.
+  EXPECT_GE(id_ms, 300 + latency_ms - 100);
+  EXPECT_LE(id_ms, 300 + latency_ms + 100);
+}
+
 TEST_F(RepeaterOutputsTest, OneIdentificationPerIntervalThenTimerTwoIfActive) {
   MakeWithId(10);
   Transmission();  // identified at its key-up (0 ms)
