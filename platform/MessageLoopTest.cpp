@@ -339,6 +339,23 @@ TEST_F(QtMessageLoopTest, SendBlocksUntilTheMainThreadHandledIt) {
   EXPECT_TRUE(ok);
 }
 
+TEST_F(QtMessageLoopTest, PayloadSentFromAThreadIsFilledOnTheMainThread) {
+  QtMessageLoop loop;
+  Registration status =
+      loop.On<Snapshot>(WM_STATUS_QUERY, [&](const Message&, Snapshot* s) {
+        if (s != nullptr && loop.IsMainThread()) s->filled = 42;
+      });
+  Snapshot snapshot;
+  std::atomic<bool> done{false};
+  std::jthread server([&] {
+    loop.SendPayload(WM_STATUS_QUERY, 0, 0, snapshot);
+    done = true;
+  });
+  for (int i = 0; i < 500 && !done; ++i) loop.Pump(10);
+  server.join();
+  EXPECT_EQ(snapshot.filled, 42);
+}
+
 TEST_F(QtMessageLoopTest, WaitForReturnsFalseOnStop) {
   QtMessageLoop loop;
   std::stop_source stop;
