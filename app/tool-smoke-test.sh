@@ -63,6 +63,15 @@ if "$tool" levels save "$dir/levels.txt" > /dev/null 2>&1; then
   "$tool" levels restore "$dir/levels.txt" | grep -q '^Restored' || fail "levels restore"
 fi
 
+# A damaged MP3 is read as far as it goes, and libmpg123's own notes about
+# the stream stay off the terminal.
+"$tool" tone 700 2000 "$dir/long.wav" >/dev/null
+lame --quiet "$dir/long.wav" "$dir/long.mp3"
+{ head -c 3000 "$dir/long.mp3"; head -c 2000 /dev/urandom; } >"$dir/damaged.mp3"
+"$tool" dtmf "$dir/damaged.mp3" >/dev/null 2>"$dir/err.txt" || true
+! grep -q 'mpg123\|resync\|Note:' "$dir/err.txt" ||
+  fail "libmpg123 printed on the terminal: $(cat "$dir/err.txt")"
+
 # Speech that cannot start says why: an unknown voice, or a file in place
 # of the speech library that is some other library.
 err=$(PARLERIN_VOICE=xx-none "$tool" speak "$dir/text.txt" "$dir/o.wav" 2>&1) &&

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "audio/SoundFileDecoder.h"
 #include "audio/testing/SoundFiles.h"
+#include "platform/wave/SoundFileDecoder.h"
 
 namespace bw {
 

@@ -1,8 +1,8 @@
 #include "audio/SoundFilePlayer.h"
 
 #include "audio/BlockFormatConverter.h"
-#include "audio/SoundFileDecoder.h"
 #include "platform/MessageLoop.h"
+#include "platform/wave/SoundFileDecoder.h"
 
 namespace bw {
 

@@ -26,9 +26,9 @@
 
 #include "audio/AutoGainControl.h"
 #include "audio/ChannelTarget.h"
-#include "audio/ReadableFile.h"
 #include "audio/SilenceWatch.h"
 #include "audio/SourceWorker.h"
+#include "platform/wave/ReadableFile.h"
 
 namespace bw {
 

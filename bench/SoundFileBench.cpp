@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audio/BlockFormatConverter.h"
-#include "audio/SoundFileDecoder.h"
+#include "platform/wave/SoundFileDecoder.h"
 
 namespace bw {
 

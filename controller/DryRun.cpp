@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "audio/ReadableFile.h"
-#include "audio/SoundFileDecoder.h"
 #include "audio/WavFile.h"
 #include "controller/SettingsOwner.h"
 #include "controller/SimulatedRadio.h"
@@ -22,6 +20,8 @@
 #include "platform/RegularFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/VirtualTimeLoop.h"
+#include "platform/wave/ReadableFile.h"
+#include "platform/wave/SoundFileDecoder.h"
 
 namespace bw {
 

@@ -1,6 +1,8 @@
 // MonoSoundFile reads the samples of a one-channel sound file (WAV, and the
 // other formats libsndfile knows) in order, as signed 16-bit values; files
-// of another sample width are converted as libsndfile does.
+// of another sample width are converted as libsndfile does. A file whose
+// name says MP3 is read as the announcement player reads it (channels
+// mixed down), quietly: a damaged stream's reason is in the failure.
 //
 // Threads: an instance is used by one thread at a time.
 // Results: Open fails with kDtmfCannotReadFile (%1 the path, %2 why) for a
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "platform/Result.h"
+#include "platform/wave/SoundFileDecoder.h"
 
 namespace bw {
 
@@ -35,7 +38,8 @@ class MonoSoundFile {
   MonoSoundFile(std::string path, void* file, int rate);
 
   std::string path_;
-  std::unique_ptr<void, Closer> file_;  // the SNDFILE
+  std::unique_ptr<void, Closer> file_;  // the SNDFILE, or null for an MP3
+  std::unique_ptr<SoundFileDecoder> decoder_;  // an MP3's
   int rate_ = 0;
 };
 

@@ -28,8 +28,8 @@
 
 #include "audio/AutoGainControl.h"
 #include "audio/ChannelTarget.h"
-#include "audio/ReadableFile.h"
 #include "audio/SourceWorker.h"
+#include "platform/wave/ReadableFile.h"
 
 namespace bw {
 

@@ -1,22 +1,24 @@
-// FileWaveIn: the simulated radio's receiver. Records a sound file (any
-// that libsndfile reads), paced as a card would record it, and silence
-// once the file has ended. Each Open starts the file from the beginning.
+// FileWaveIn: the simulated radio's receiver. Records a sound file (WAV,
+// MP3 and the others the announcement player reads, see
+// SoundFileDecoder.h; a name without a known extension is tried with
+// libsndfile), paced as a card would record it, and silence once the file
+// has ended. Each Open starts the file from the beginning.
 //
 // Formats: the device records 16-bit mono. A file with several channels is
 // mixed down to mono (the mean of its channels, truncated toward zero). A
 // file at another rate than the one asked for is refused without mapping
 // (kWaveFormatNotSupported); with mapping the device records at the file's
 // own rate, as a card that runs only that rate, and Format() says so:
-// the owner converts, exactly as for such a card.
+// the owner converts, exactly as for such a card. A file that cannot be
+// opened or decoded is kCannotReadSoundFile (%1 the path, %2 why).
 #pragma once
 
-#include <sndfile.h>
-
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/CHandle.h"
 #include "platform/wave/PacedWaveIn.h"
+#include "platform/wave/SoundFileDecoder.h"
 
 namespace bw {
 
@@ -36,11 +38,9 @@ class FileWaveIn final : public PacedWaveIn {
 
  private:
   std::string path_;
-  CHandle<SNDFILE, sf_close> file_;
-  int file_channels_ = 1;
-  sf_count_t remaining_ = 0;  // frames not yet recorded
+  std::unique_ptr<SoundFileDecoder> decoder_;
   bool finished_ = false;
-  std::vector<short> frames_;  // one read, interleaved
+  std::vector<int16_t> piece_;  // one read of the decoder
 };
 
 }  // namespace bw

@@ -1,11 +1,11 @@
-#include "audio/SoundFileDecoder.h"
+#include "platform/wave/SoundFileDecoder.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 
-#include "audio/Mp3Decoder.h"
-#include "audio/SndfileDecoder.h"
+#include "platform/wave/Mp3Decoder.h"
+#include "platform/wave/SndfileDecoder.h"
 
 namespace bw {
 

@@ -1,4 +1,4 @@
-#include "audio/Mp3Decoder.h"
+#include "platform/wave/Mp3Decoder.h"
 
 #include <mpg123.h>
 

@@ -7,8 +7,8 @@
 
 #include <sndfile.h>
 
-#include "audio/SoundFileDecoder.h"
 #include "platform/CHandle.h"
+#include "platform/wave/SoundFileDecoder.h"
 
 namespace bw {
 

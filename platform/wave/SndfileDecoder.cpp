@@ -1,4 +1,4 @@
-#include "audio/SndfileDecoder.h"
+#include "platform/wave/SndfileDecoder.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "audio/SoundFileDecoder.h"
+#include "platform/wave/SoundFileDecoder.h"
 
 struct mpg123_handle_struct;
 

@@ -1,4 +1,4 @@
-#include "audio/ReadableFile.h"
+#include "platform/wave/ReadableFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

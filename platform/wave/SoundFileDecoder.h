@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/ReadableFile.h"
 #include "platform/Result.h"
+#include "platform/wave/ReadableFile.h"
 
 namespace bw {
 
