@@ -67,9 +67,10 @@ int AudioCapture::Open(int device_id, const WaveFormat* format, int buffer_ms,
           : WaveFormat::Pcm(static_cast<uint32_t>(std::max(0, sample_rate_)));
 
   buffer_bytes_ = HundredMsBytes(asked);
-  dtmf_.Init(static_cast<int>(asked.samples_per_sec), buffer_bytes_ / 2,
-             settings.dtmf.tolerance_pct, settings.dtmf.twist_db,
-             settings.dtmf.sn_db);
+  dtmf_ = MakeDtmfDecoder(settings.dtmf_decoder);
+  dtmf_->Init(static_cast<int>(asked.samples_per_sec), buffer_bytes_ / 2,
+              settings.dtmf.tolerance_pct, settings.dtmf.twist_db,
+              settings.dtmf.sn_db);
   outstanding_ = 0;
   completed_ = 0;
   ++generation_;
@@ -160,8 +161,8 @@ void AudioCapture::Process(const WaveInBuffer& buffer) {
     mapping_->Convert(*stage, mapped_);
     stage = &mapped_;
   }
-  if (source_id_ == kReceiver && dtmf_enable_) {
-    for (const DtmfKey& key : dtmf_.Feed(*stage)) {
+  if (source_id_ == kReceiver && dtmf_enable_ && dtmf_) {
+    for (const DtmfKey& key : dtmf_->Feed(*stage)) {
       loop_.Post(WM_DTMF_DIGIT, static_cast<unsigned char>(key.key),
                  source_id_);
     }

@@ -40,6 +40,7 @@
 #include "audio/AudioBlockSink.h"
 #include "audio/RateConverter.h"
 #include "dsp/DtmfDecoder.h"
+#include "dsp/DtmfKeyDecoder.h"
 #include "platform/Status.h"
 #include "platform/wave/WaveInDevice.h"
 
@@ -53,6 +54,9 @@ struct CaptureSettings {
   int sample_rate = 11025;  // SampleRate: the rate of the blocks delivered
   bool dtmf_enable = true;  // DTMFEnable; SetDtmfEnable changes it later
   DtmfThresholds dtmf;      // DTMFTolerance, DTMFTwist, DTMFSN
+  // DTMFDecoder: the receiver's decoder, made anew by every Open. (The
+  // defaults here are the first decoder's, with its thresholds above.)
+  DtmfDecoderKind dtmf_decoder = DtmfDecoderKind::kSpectrum;
 };
 
 class AudioCapture {
@@ -94,8 +98,10 @@ class AudioCapture {
   // completes on (the setup sheet's, when confirmed); kept until the next
   // Open, which takes them from its settings again.
   void SetDtmfThresholds(const DtmfThresholds& thresholds) {
-    dtmf_.SetThresholds(thresholds.tolerance_pct, thresholds.twist_db,
-                        thresholds.sn_db);
+    if (dtmf_) {
+      dtmf_->SetThresholds(thresholds.tolerance_pct, thresholds.twist_db,
+                           thresholds.sn_db);
+    }
   }
   void SetBlockSink(AudioBlockSink* sink) { sink_ = sink; }
 
@@ -127,7 +133,7 @@ class AudioCapture {
   ActivityLog& log_;
   DeviceFactory factory_;
   AudioBlockSink* sink_;
-  DtmfDecoder dtmf_;
+  std::unique_ptr<DtmfKeyDecoder> dtmf_;  // made by Open; none before
 
   std::unique_ptr<WaveInDevice> device_;
   bool open_ = false;

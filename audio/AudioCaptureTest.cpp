@@ -321,6 +321,43 @@ TEST_F(AudioCaptureTest, NewDtmfThresholdsApplyWhileOpen) {
   EXPECT_EQ(devices_made_, 1);
 }
 
+struct DecoderCase {
+  const char* what;
+  DtmfDecoderKind decoder;
+  int card_rate;  // the file's: converted to the station's kRate when other
+  const char* keys;
+};
+
+// Keys of 40 ms with pauses of 40 ms, as a radio's memory sends them: the
+// second decoder hears them, also from a card converted from 48000 Hz;
+// the first, with its frames of 1024 samples, hears none.
+TEST_F(AudioCaptureTest, TheReceiversDecoderIsTheOneTheSettingsName) {
+  const DecoderCase kCases[] = {
+      {"second decoder", DtmfDecoderKind::kGoertzel, kRate, "159#"},
+      {"second decoder, card at 48000 Hz", DtmfDecoderKind::kGoertzel, 48000,
+       "159#"},
+      {"first decoder", DtmfDecoderKind::kSpectrum, kRate, ""},
+  };
+  for (const DecoderCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TestSignal signal(c.card_rate);
+    signal.Silence(signal.Samples(300));
+    for (char key : std::string("159#")) {
+      signal.Key(key, signal.Samples(40)).Silence(signal.Samples(40));
+    }
+    signal.Silence(signal.Samples(500));
+    WriteReceiverFile("fast.wav", c.card_rate, signal.samples());
+    messages_.clear();
+    settings_.dtmf_decoder = c.decoder;
+    settings_.dtmf.twist_db = DefaultDtmfTwistDb(c.decoder);
+    AudioCapture& capture = Capture();
+    ASSERT_EQ(Open(capture), 0);
+    loop_.RunFor(1500);
+    EXPECT_EQ(Keys(), c.keys);
+    capture.Close();
+  }
+}
+
 TEST_F(AudioCaptureTest, KeyInTheFirstBufferIsNeverDecoded) {
   TestSignal signal(kRate);
   signal.Key('7', kBlockSamples).Silence(signal.Samples(500));

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "controller/Callsign.h"
+#include "dsp/DtmfDecoder.h"
 #include "platform/AtomicFile.h"
 #include "platform/SettingsSecret.h"
 #include "platform/SettingsStore.h"
@@ -110,6 +111,7 @@ constexpr StationSettings::Field kFields[] = {
     {"DTMFSN", &StationSettings::DTMFSN},
     {"DTMFEnable", &StationSettings::DTMFEnable},
     {"DTMFRecordTime", &StationSettings::DTMFRecordTime},
+    {"DTMFDecoder", &StationSettings::DTMFDecoder},
     {"SoundFilesFolder", &StationSettings::SoundFilesFolder},
 };
 
@@ -163,6 +165,8 @@ constexpr WholeRule kWholeRules[] = {
     // The tone is built whole in memory: at most a minute of it.
     {&StationSettings::CourtesyDuration, "CourtesyDuration",
      [](int32_t v) { return v >= 0 && v <= 60000; }},
+    {&StationSettings::DTMFDecoder, "DTMFDecoder",
+     [](int32_t v) { return v == 0 || v == 1; }},
 };
 
 // Past 100 % the DTMF decoder's search windows reach outside its spectrum.
@@ -363,6 +367,23 @@ bool StationSettings::LoadSettings(std::string_view path,
       !ReadMap(store, kSignalsSubkey, kSignalsDataBuffer, Signals) || damaged;
   damaged = !ReadMap(store, kPortsSubkey, kPortsDataBuffer, Ports) || damaged;
   FallBackFromUnusable(warnings);
+  // DTMFTwist and DTMFSN mean different things to the two decoders. A store
+  // from before DTMFDecoder whose owner tuned them tuned them for the first
+  // decoder, which it keeps; otherwise a twist not chosen for the decoder
+  // in use is that decoder's default.
+  const bool decoder_stored = store.Find("", "DTMFDecoder") != nullptr;
+  const bool twist_stored = store.Find("", "DTMFTwist") != nullptr;
+  const bool sn_stored = store.Find("", "DTMFSN") != nullptr;
+  if (!decoder_stored && ((twist_stored && DTMFTwist != kDtmfDefaultTwistDb) ||
+                          (sn_stored && DTMFSN != kDtmfDefaultSnDb))) {
+    DTMFDecoder = static_cast<int32_t>(DtmfDecoderKind::kSpectrum);
+  }
+  if (!twist_stored || !decoder_stored) {
+    DTMFTwist = twist_stored && DTMFDecoder == 0
+                    ? DTMFTwist
+                    : DefaultDtmfTwistDb(
+                          DtmfDecoderKindFrom(DTMFDecoder, kDtmfDefaultDecoder));
+  }
   if (damaged && access == Access::kReadOnly) {
     Warn(warnings,
          Status::Failure("kSettingsDamagedReadOnly", store.FilePath()));

@@ -28,6 +28,8 @@
 #include <variant>
 #include <vector>
 
+#include "dsp/DtmfKeyDecoder.h"
+#include "dsp/GoertzelDtmfDecoder.h"
 #include "platform/Folders.h"
 #include "platform/Status.h"
 
@@ -93,6 +95,7 @@ class StationSettings {
   //   SampleRate other than 8000, 11025 or 22050; MixerBuffers outside
   //   1..100; Speed other than 0 or 5..60 wpm; CourtesyPitch 0;
   //   CourtesyDuration outside 0..60000 ms; DTMFTolerance above 100 %;
+  //   DTMFDecoder other than 0 or 1;
   //   Pitch outside 100..3000 Hz, and either pitch at or above half the
   //   SampleRate (it would sound aliased); a Callsign that CW cannot send
   //   or longer than kMaxCallsignLength (it then reads as none);
@@ -239,10 +242,16 @@ class StationSettings {
   int32_t APReadback = 1;
   int32_t DTMFGap = 4000;
   float DTMFTolerance = 2.0f;  // stored x100
-  float DTMFTwist = 4.0f;      // stored x100
-  float DTMFSN = 17.0f;        // stored x100
+  // Stored x100. Not stored: the default of the decoder DTMFDecoder names
+  // (4 for 0, which compares it with amplitudes; 10 true dB for 1).
+  float DTMFTwist = kGoertzelDefaultTwistDb;
+  float DTMFSN = 17.0f;  // stored x100
   int32_t DTMFEnable = 1;
   int32_t DTMFRecordTime = 0;
+  // 0: DtmfDecoder, 1: GoertzelDtmfDecoder (dsp/DtmfKeyDecoder.h). A store
+  // written before the setting existed reads as 0 when its owner changed
+  // DTMFTwist or DTMFSN (set for decoder 0), else as 1.
+  int32_t DTMFDecoder = static_cast<int32_t>(kDtmfDefaultDecoder);
   std::string SoundFilesFolder;  // SetDefaults: the documents folder
 
   // Subkeys.

@@ -169,10 +169,11 @@ TEST_F(StationSettingsTest,
       {"APReadback", "1"},
       {"DTMFGap", "4000"},
       {"DTMFTolerance", "200"},
-      {"DTMFTwist", "400"},
+      {"DTMFTwist", "1000"},
       {"DTMFSN", "1700"},
       {"DTMFEnable", "1"},
       {"DTMFRecordTime", "0"},
+      {"DTMFDecoder", "1"},
       {"SoundFilesFolder", documents},
   };
   EXPECT_EQ(expected, StoredTokens());
@@ -270,6 +271,7 @@ TEST_F(StationSettingsTest, EveryStoredNameHasAFieldOfItsOwn) {
     // Usable and still distinct from every other field's number.
     if (field.name == "Speed") token = "0";
     if (field.name == "Pitch") token = "2999";
+    if (field.name == "DTMFDecoder") token = "1";  // 0 and 1 only
     text += std::string(field.name) + " = " + token + "\n";
     expected.emplace_back(field.name,
                           field.name == "WebPassword" ? "sealed" : token);
@@ -333,6 +335,36 @@ TEST_F(StationSettingsTest, StoredHundredthsSurviveLoadAndSave) {
   EXPECT_EQ("29", by_name.at("DTMFTolerance"));
   EXPECT_EQ("53", by_name.at("DTMFTwist"));
   EXPECT_EQ("1750", by_name.at("DTMFSN"));
+}
+
+struct DecoderChoiceCase {
+  const char* what;
+  const char* stored;
+  int32_t decoder;
+  float twist_db;
+};
+
+// The two decoders read DTMFTwist differently (amplitudes, power); what an
+// owner chose keeps its meaning for the decoder it was chosen for.
+TEST_F(StationSettingsTest, DtmfTwistNotChosenForTheDecoderIsThatDecodersDefault) {
+  const DecoderChoiceCase cases[] = {
+      {"nothing stored", "SampleRate = 8000\n", 1, 10},
+      {"first decoder chosen", "DTMFDecoder = 0\n", 0, 4},
+      {"second decoder chosen", "DTMFDecoder = 1\n", 1, 10},
+      {"a twist chosen with the second", "DTMFDecoder = 1\nDTMFTwist = 600\n",
+       1, 6},
+      {"an older store, twist at the old default", "DTMFTwist = 400\n", 1, 10},
+      {"an older store, twist tuned", "DTMFTwist = 300\n", 0, 3},
+      {"an older store, S/N tuned", "DTMFTwist = 400\nDTMFSN = 1200\n", 0, 4},
+      {"no such decoder", "DTMFDecoder = 7\n", 1, 10},
+  };
+  for (const DecoderChoiceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.stored);
+    const StationSettings loaded = Loaded();
+    EXPECT_EQ(c.decoder, loaded.DTMFDecoder);
+    EXPECT_EQ(c.twist_db, loaded.DTMFTwist);
+  }
 }
 
 TEST_F(StationSettingsTest, WholeNumbersReadWhateverTheirStoredForm) {
