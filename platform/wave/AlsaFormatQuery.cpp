@@ -8,15 +8,13 @@ namespace bw {
 
 bool AlsaAcceptsFormat(const std::string& pcm, WaveDirection direction,
                        const WaveFormat& format, bool allow_mapping) {
-  snd_pcm_t* handle = nullptr;
+  AlsaPcm handle;
   const snd_pcm_stream_t stream = direction == WaveDirection::kInput
                                       ? SND_PCM_STREAM_CAPTURE
                                       : SND_PCM_STREAM_PLAYBACK;
-  if (OpenAlsaPcm(&handle, pcm.c_str(), stream, SND_PCM_NONBLOCK) < 0)
+  if (OpenAlsaPcm(handle, pcm.c_str(), stream, SND_PCM_NONBLOCK) < 0)
     return false;
-  const bool accepted = ConfigurePcm(handle, format, allow_mapping).IsOk();
-  snd_pcm_close(handle);
-  return accepted;
+  return ConfigurePcm(handle.get(), format, allow_mapping).IsOk();
 }
 
 }  // namespace bw

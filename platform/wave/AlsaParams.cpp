@@ -20,6 +20,15 @@ int OpenAlsaPcm(snd_pcm_t** pcm, const char* name, int stream, int mode) {
   return snd_pcm_open(pcm, name, static_cast<snd_pcm_stream_t>(stream), mode);
 }
 
+void AlsaPcmClose::operator()(snd_pcm_t* pcm) const { snd_pcm_close(pcm); }
+
+int OpenAlsaPcm(AlsaPcm& pcm, const char* name, int stream, int mode) {
+  snd_pcm_t* opened = nullptr;
+  const int err = OpenAlsaPcm(&opened, name, stream, mode);
+  pcm.reset(err < 0 ? nullptr : opened);
+  return err;
+}
+
 Result<WaveFormat> ConfigurePcm(snd_pcm_t* pcm, const WaveFormat& format,
                                 bool allow_mapping) {
   if (!format.IsPcm() ||

@@ -13,20 +13,17 @@ namespace bw {
 Status AlsaWaveIn::Open(const WaveFormat& format, bool allow_mapping,
                         MessageLoop& loop) {
   if (IsOpen()) return Status::Failure("kWaveDeviceAlreadyOpen");
-  snd_pcm_t* pcm = nullptr;
-  int err = OpenAlsaPcm(&pcm, name_.c_str(), SND_PCM_STREAM_CAPTURE, 0);
+  AlsaPcm pcm;
+  int err = OpenAlsaPcm(pcm, name_.c_str(), SND_PCM_STREAM_CAPTURE, 0);
   if (err < 0) return Status::Failure("kAlsaError", name_, snd_strerror(err));
-  Result<WaveFormat> actual = ConfigurePcm(pcm, format, allow_mapping);
+  Result<WaveFormat> actual = ConfigurePcm(pcm.get(), format, allow_mapping);
   snd_pcm_uframes_t buffer_frames = 0, period_frames = 0;
-  if (actual.IsOk() &&
-      (err = snd_pcm_get_params(pcm, &buffer_frames, &period_frames)) < 0) {
+  if (actual.IsOk() && (err = snd_pcm_get_params(pcm.get(), &buffer_frames,
+                                                 &period_frames)) < 0) {
     actual = Status::Failure("kAlsaError", name_, snd_strerror(err));
   }
-  if (!actual.IsOk()) {
-    snd_pcm_close(pcm);
-    return actual.Error();
-  }
-  pcm_ = pcm;
+  if (!actual.IsOk()) return actual.Error();
+  pcm_ = std::move(pcm);
   format_ = *actual;
   period_frames_ = std::max<snd_pcm_uframes_t>(1, period_frames);
   loop_ = &loop;
@@ -74,8 +71,8 @@ void AlsaWaveIn::FlushLocked() {
     queued_.pop_front();
   }
   running_ = false;
-  snd_pcm_drop(pcm_);
-  snd_pcm_prepare(pcm_);
+  snd_pcm_drop(pcm_.get());
+  snd_pcm_prepare(pcm_.get());
 }
 
 void AlsaWaveIn::Reset() {
@@ -90,8 +87,7 @@ void AlsaWaveIn::Close() {
   recorder_.request_stop();
   wake_.notify_all();
   if (recorder_.joinable()) recorder_.join();
-  snd_pcm_close(pcm_);
-  pcm_ = nullptr;
+  pcm_.reset();
 }
 
 bool AlsaWaveIn::TakeReturned(WaveInBuffer& out) {
@@ -114,10 +110,10 @@ bool AlsaWaveIn::Fill(WaveInBuffer& buffer, std::stop_token stop) {
       if (flush_.Requested()) break;
     }
     const snd_pcm_sframes_t n = snd_pcm_readi(
-        pcm_, data + got * frame_bytes,
+        pcm_.get(), data + got * frame_bytes,
         std::min<snd_pcm_uframes_t>(capacity - got, period_frames_));
     if (n < 0) {
-      if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
+      if (snd_pcm_recover(pcm_.get(), static_cast<int>(n), 1) < 0) {
         healthy = false;
         break;
       }

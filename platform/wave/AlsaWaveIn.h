@@ -23,10 +23,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/wave/AlsaParams.h"
 #include "platform/wave/FlushHandshake.h"
 #include "platform/wave/WaveInDevice.h"
-
-typedef struct _snd_pcm snd_pcm_t;
 
 namespace bw {
 
@@ -59,7 +58,7 @@ class AlsaWaveIn final : public WaveInDevice {
   std::string name_;
   WaveFormat format_;
   MessageLoop* loop_ = nullptr;
-  snd_pcm_t* pcm_ = nullptr;  // used by the recording thread while it runs
+  AlsaPcm pcm_;  // used by the recording thread while it runs
   unsigned long period_frames_ = 0;
 
   std::mutex mutex_;

@@ -11,20 +11,16 @@ namespace bw {
 Status AlsaWaveOut::Open(const WaveFormat& format, bool allow_mapping,
                          MessageLoop& loop) {
   if (IsOpen()) return Status::Failure("kWaveDeviceAlreadyOpen");
-  snd_pcm_t* pcm = nullptr;
-  int err = OpenAlsaPcm(&pcm, name_.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
+  AlsaPcm pcm;
+  int err = OpenAlsaPcm(pcm, name_.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
   if (err < 0) return Status::Failure("kAlsaError", name_, snd_strerror(err));
-  Result<WaveFormat> actual = ConfigurePcm(pcm, format, allow_mapping);
-  if (!actual.IsOk()) {
-    snd_pcm_close(pcm);
-    return actual.Error();
-  }
+  Result<WaveFormat> actual = ConfigurePcm(pcm.get(), format, allow_mapping);
+  if (!actual.IsOk()) return actual.Error();
   // Never blocked inside ALSA: Play waits for room itself (see Reset).
-  if ((err = snd_pcm_nonblock(pcm, 1)) < 0) {
-    snd_pcm_close(pcm);
+  if ((err = snd_pcm_nonblock(pcm.get(), 1)) < 0) {
     return Status::Failure("kAlsaError", name_, snd_strerror(err));
   }
-  pcm_ = pcm;
+  pcm_ = std::move(pcm);
   format_ = *actual;
   loop_ = &loop;
   player_ = std::jthread([this](std::stop_token stop) { Play(stop); });
@@ -44,8 +40,8 @@ Status AlsaWaveOut::Write(std::span<const std::byte> data, intptr_t user) {
 void AlsaWaveOut::FlushLocked() {
   for (const Buffer& b : queue_) loop_->Post(MM_WOM_DONE, 0, b.user);
   queue_.clear();
-  snd_pcm_drop(pcm_);
-  snd_pcm_prepare(pcm_);
+  snd_pcm_drop(pcm_.get());
+  snd_pcm_prepare(pcm_.get());
 }
 
 void AlsaWaveOut::Reset() {
@@ -61,9 +57,8 @@ void AlsaWaveOut::Close() {
   player_.request_stop();
   wake_.notify_all();
   if (player_.joinable()) player_.join();
-  snd_pcm_drop(pcm_);
-  snd_pcm_close(pcm_);
-  pcm_ = nullptr;
+  snd_pcm_drop(pcm_.get());
+  pcm_.reset();
 }
 
 void AlsaWaveOut::Play(std::stop_token stop) {
@@ -89,16 +84,16 @@ void AlsaWaveOut::PlayBuffer(const Buffer& buffer, std::stop_token stop) {
   const auto* data = reinterpret_cast<const char*>(buffer.bytes.data());
   snd_pcm_uframes_t left = buffer.bytes.size() / frame_bytes;
   while (left > 0 && !stop.stop_requested()) {
-    const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, data, left);
+    const snd_pcm_sframes_t n = snd_pcm_writei(pcm_.get(), data, left);
     if (n == -EAGAIN) {  // no room yet: wait a little, then look again
-      const int ready = snd_pcm_wait(pcm_, kAlsaWaitMs);
-      if (ready < 0 && snd_pcm_recover(pcm_, ready, 1) < 0) return;
+      const int ready = snd_pcm_wait(pcm_.get(), kAlsaWaitMs);
+      if (ready < 0 && snd_pcm_recover(pcm_.get(), ready, 1) < 0) return;
       std::lock_guard lock(mutex_);
       if (flush_.Requested()) return;  // the rest is dropped anyway
       continue;
     }
     if (n < 0) {
-      if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) return;
+      if (snd_pcm_recover(pcm_.get(), static_cast<int>(n), 1) < 0) return;
       continue;
     }
     data += n * frame_bytes;

@@ -26,10 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/wave/AlsaParams.h"
 #include "platform/wave/FlushHandshake.h"
 #include "platform/wave/WaveOutDevice.h"
-
-typedef struct _snd_pcm snd_pcm_t;
 
 namespace bw {
 
@@ -64,7 +63,7 @@ class AlsaWaveOut final : public WaveOutDevice {
   std::string name_;
   WaveFormat format_;
   MessageLoop* loop_ = nullptr;
-  snd_pcm_t* pcm_ = nullptr;  // used by the playback thread while it runs
+  AlsaPcm pcm_;  // used by the playback thread while it runs
 
   std::mutex mutex_;
   std::condition_variable_any wake_;
