@@ -37,6 +37,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -182,8 +183,8 @@ class RepeaterController final : public AudioBlockSink {
   void OnSimplexPoll();
   void OnHangTimer(int channel);
   // Algorithm steps.
-  void ReceiverBlock(std::byte* data, int length);
-  void TelephoneBlock(std::byte* data, int length);
+  void ReceiverBlock(std::span<std::byte> block);
+  void TelephoneBlock(std::span<std::byte> block);
   void RouteReceiverBlock(const std::byte* data, int length);
   // Whether the receiver goes through the RX channel (ProcessRXAudio, or no
   // receiver line); warns once each time that is for want of a line.

@@ -15,7 +15,7 @@ namespace bw {
 
 namespace {
 
-std::span<int16_t> Samples(std::vector<std::byte>& block) {
+std::span<int16_t> Samples(std::span<std::byte> block) {
   return {reinterpret_cast<int16_t*>(block.data()), block.size() / 2};
 }
 
@@ -37,26 +37,32 @@ class AudioBlockScope {
 void RepeaterController::OnAudioBlock(int source, const std::byte* data,
                                       int length) {
   if (data == nullptr || length < 2) return;
-  AudioBlockScope scope(in_audio_block_);
   // Our own copy: the AGC works in place, and the capture's buffer is
-  // valid only during this call.
-  block_.assign(data, data + (length & ~1));
+  // valid only during this call. A block handed over from inside another
+  // (a seam that dispatched messages) gets a copy of its own.
+  std::vector<std::byte> nested;
+  std::vector<std::byte>& block = in_audio_block_ ? nested : block_;
+  AudioBlockScope scope(in_audio_block_);
+  block.assign(data, data + (length & ~1));
   if (source == AudioCapture::kTelephone) {
-    TelephoneBlock(block_.data(), static_cast<int>(block_.size()));
+    TelephoneBlock(block);
   } else if (source == AudioCapture::kReceiver) {
-    ReceiverBlock(block_.data(), static_cast<int>(block_.size()));
+    ReceiverBlock(block);
   }
 }
 
-void RepeaterController::TelephoneBlock(std::byte* data, int length) {
+void RepeaterController::TelephoneBlock(std::span<std::byte> block) {
   if (patch_->State() != 3 || state_.carrier) return;
   if (Settings().APOutAGC != 0)
-    telephone_agc_.Process(Samples(block_), loop_.Tick());
-  transmit_.Write(kPatchChannel, true, data, length, false, false);
+    telephone_agc_.Process(Samples(block), loop_.Tick());
+  transmit_.Write(kPatchChannel, true, block.data(),
+                  static_cast<int>(block.size()), false, false);
 }
 
-void RepeaterController::ReceiverBlock(std::byte* data, int length) {
+void RepeaterController::ReceiverBlock(std::span<std::byte> block) {
   const StationSettings& s = Settings();
+  const std::byte* data = block.data();
+  const int length = static_cast<int>(block.size());
   const uint32_t now = loop_.Tick();
   state_.receiver_levels = MeasureBlock(data, length);
   const uint32_t peak = state_.receiver_levels.peak;
@@ -90,7 +96,7 @@ void RepeaterController::ReceiverBlock(std::byte* data, int length) {
     OnCarrierChange(vox);
     active = vox;
   }
-  if (s.RXAGC != 0) receiver_agc_.Process(Samples(block_), now);
+  if (s.RXAGC != 0) receiver_agc_.Process(Samples(block), now);
   if (state_.timed_out) active = false;
   if (active) RouteReceiverBlock(data, length);
   // The sound card's own path is open only while the receiver is active.

@@ -3,6 +3,8 @@
 // line's audio, and what a carrier change sets going.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "audio/AudioCapture.h"
 #include "controller/testing/RepeaterFixture.h"
 
@@ -99,6 +101,31 @@ TEST_F(RepeaterReceiveTest, CarrierThatDropsDuringTheKeyUpSettleStillEnds) {
   loop_.RunFor(6000);
   EXPECT_FALSE(St().keyed);
   EXPECT_EQ(ptt_.changes.size(), 2u);
+}
+
+// A seam that hands the controller another block while it is still busy
+// with one (as a seam that dispatches messages could).
+class NestingAnnouncements final : public AnnouncementSeam {
+ public:
+  void UpdateActivity(bool carrier) override {
+    if (carrier && nest) nest();
+  }
+  std::function<void()> nest;
+};
+
+TEST_F(RepeaterReceiveTest, BlockHandedOverInsideAnotherLeavesTheFirstIntact) {
+  Make();
+  NestingAnnouncements nesting;
+  const std::vector<std::byte> inner = Constant(7, kBlockSamples);
+  nesting.nest = [&] {
+    ctl_->OnAudioBlock(0, inner.data(), static_cast<int>(inner.size()));
+  };
+  ctl_->SetAnnouncements(&nesting);
+  Hear(5000, 100);  // the carrier rises, the seam hands over its block
+  ctl_->SetAnnouncements(nullptr);
+  loop_.RunFor(1000);
+  EXPECT_EQ(CountEqual(Played(), 5000), kBlockSamples);
+  EXPECT_EQ(CountEqual(Played(), 7), kBlockSamples);
 }
 
 struct PathCase {
