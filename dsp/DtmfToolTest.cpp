@@ -14,6 +14,7 @@
 
 #include "dsp/DtmfTestTones.h"
 #include "dsp/DtmfTool.h"
+#include "platform/CHandle.h"
 #include "platform/testing/TempFolder.h"
 
 namespace bw {
@@ -48,12 +49,11 @@ class DtmfToolTest : public ::testing::Test {
     info.samplerate = rate;
     info.channels = channels;
     info.format = SF_FORMAT_WAV | subformat;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    const CHandle<SNDFILE, sf_close> f(sf_open(path.c_str(), SFM_WRITE, &info));
     EXPECT_NE(nullptr, f) << sf_strerror(nullptr);
     if (!f) return path;
-    sf_writef_short(f, samples.data(),
+    sf_writef_short(f.get(), samples.data(),
                     static_cast<sf_count_t>(samples.size() / channels));
-    sf_close(f);
     return path;
   }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CHandle.h"
 #include "platform/testing/TempFolder.h"
 
 namespace bw {
@@ -39,7 +40,9 @@ inline bool WriteSoundFile(const std::string& path, int format, int rate,
   info.samplerate = rate;
   info.channels = channels;
   info.format = format;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  const CHandle<SNDFILE, sf_close> file(
+      sf_open(path.c_str(), SFM_WRITE, &info));
+  SNDFILE* f = file.get();
   if (!f) return false;
   const sf_count_t n = static_cast<sf_count_t>(samples.size());
   bool ok;
@@ -53,7 +56,6 @@ inline bool WriteSoundFile(const std::string& path, int format, int rate,
   } else {
     ok = sf_write_short(f, samples.data(), n) == n;
   }
-  sf_close(f);
   return ok;
 }
 
