@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "controller/SipSettings.h"
+#include "controller/StationSettings.h"
+#include "platform/testing/SettingsScratch.h"
 #include "platform/testing/TempFolder.h"
 
 namespace bw {
@@ -86,6 +88,26 @@ TEST_F(SipSettingsTest, APasswordSealedWithAnotherKeyFails) {
   Result<SipSettings> read = ReadSipSettings(store, secret_);
   ASSERT_FALSE(read.IsOk());
   EXPECT_EQ("kSecretKeyMissing", read.Error().Key());
+}
+
+TEST_F(SipSettingsTest, TheStationsSettingsKeepTheAccounts) {
+  SettingsScratch scratch;
+  StationSettings settings(scratch.MakeFolders());
+  settings.SetDefaults();
+  settings.Sip = TwoAccounts();
+  ASSERT_TRUE(settings.SaveSettings(StationSettings::kPath));
+  EXPECT_EQ(
+      std::string::npos,
+      SettingsScratch::Read(scratch.SettingsFile()).find("correct horse"));
+
+  StationSettings loaded(scratch.MakeFolders());
+  loaded.SetDefaults();
+  ASSERT_TRUE(loaded.LoadSettings(StationSettings::kPath));
+  ASSERT_EQ(2u, loaded.Sip.accounts.size());
+  EXPECT_EQ("Club PBX", loaded.Sip.accounts[0].name);
+  EXPECT_EQ("correct horse", loaded.Sip.accounts[0].password);
+  EXPECT_EQ("555", loaded.Sip.location.area_code);
+  EXPECT_FALSE(loaded.SettingsChanged);
 }
 
 }  // namespace

@@ -366,6 +366,16 @@ bool StationSettings::LoadSettings(std::string_view path,
   damaged =
       !ReadMap(store, kSignalsSubkey, kSignalsDataBuffer, Signals) || damaged;
   damaged = !ReadMap(store, kPortsSubkey, kPortsDataBuffer, Ports) || damaged;
+  Result<SipSettings> sip = ReadSipSettings(
+      store, SettingsSecret(store.Folder() + "/" +
+                            std::string(SettingsSecret::kKeyFileName)));
+  if (sip.IsOk()) {
+    Sip = std::move(*sip);
+    if (Sip.needs_sealing) SettingsChanged = true;  // sealed at this run's end
+  } else {
+    Warn(warnings, sip.Error());
+    damaged = true;
+  }
   FallBackFromUnusable(warnings);
   // DTMFTwist and DTMFSN mean different things to the two decoders. A store
   // from before DTMFDecoder whose owner tuned them tuned them for the first
@@ -446,6 +456,10 @@ bool StationSettings::SaveSettings(std::string_view path, Status* error) const {
   WriteMap(store, kDtmfSubkey, kDtmfDataBuffer, DTMF, too_long);
   WriteMap(store, kSignalsSubkey, kSignalsDataBuffer, Signals, too_long);
   WriteMap(store, kPortsSubkey, kPortsDataBuffer, Ports, too_long);
+  Status sip = WriteSipSettings(
+      Sip, store,
+      SettingsSecret(folder + "/" + std::string(SettingsSecret::kKeyFileName)));
+  if (!sip.IsOk()) return fail(std::move(sip));
   Status saved = store.Save();
   if (!saved.IsOk()) return fail(std::move(saved));
   if (!too_long.empty())

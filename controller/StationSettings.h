@@ -30,6 +30,7 @@
 
 #include "dsp/DtmfKeyDecoder.h"
 #include "dsp/GoertzelDtmfDecoder.h"
+#include "controller/SipSettings.h"
 #include "platform/Folders.h"
 #include "platform/Status.h"
 
@@ -258,6 +259,9 @@ class StationSettings {
   std::map<std::string, std::string> DTMF;
   std::map<std::string, std::string> Signals;
   std::map<std::string, std::string> Ports;
+  // The subkey "SIP": the telephone line's accounts (the autopatch's
+  // devices) and the location of its dialing rules (SipSettings.h).
+  SipSettings Sip;
 
   // Not stored.
   std::string DataFolder;        // decided by SetDefaults; "" when none
