@@ -16,6 +16,7 @@
 
 #include "audio/AlsaSoundDeviceTester.h"
 #include "audio/SoundCardProbe.h"
+#include "platform/testing/TempFolder.h"
 
 namespace bw {
 
@@ -24,9 +25,6 @@ namespace {
 class AlsaBusyDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "bw-busy-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-    folder_ = pattern;
     const std::string conf = folder_ + "/asound.conf";
     std::ofstream(conf)
         << "pcm_type.bwexclusive { lib \"" BW_EXCLUSIVE_PCM_PLUGIN "\" }\n"
@@ -42,8 +40,6 @@ class AlsaBusyDeviceTest : public ::testing::Test {
     }
     unsetenv("ALSA_CONFIG_PATH");
     snd_config_update_free_global();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
   // Starts a process that holds `pcm` open for playback; false when it
@@ -71,7 +67,8 @@ class AlsaBusyDeviceTest : public ::testing::Test {
     return answered && opened == 1;
   }
 
-  std::string folder_;
+  TempFolder temp_{"busy"};
+  const std::string folder_ = temp_.path();
   pid_t holder_ = -1;
 };
 

@@ -12,19 +12,13 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
+#include "platform/testing/TempFolder.h"
 
 namespace bw {
 namespace {
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/bw-atomic-XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(name));
-    folder_ = name;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   std::string Path(const std::string& name) const {
     return folder_ + "/" + name;
   }
@@ -43,7 +37,8 @@ class AtomicFileTest : public ::testing::Test {
     return names;
   }
 
-  std::string folder_;
+  TempFolder temp_{"atomic"};
+  const std::string folder_ = temp_.path();
 };
 
 TEST_F(AtomicFileTest, CopyKeepsAFileLargerThanACopyMayBeWhole) {

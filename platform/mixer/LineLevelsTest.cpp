@@ -9,6 +9,7 @@
 
 #include "platform/mixer/LineLevels.h"
 #include "platform/mixer/TableMixerBackend.h"
+#include "platform/testing/TempFolder.h"
 
 namespace bw {
 
@@ -50,22 +51,6 @@ bool SameValues(const std::vector<MixerElement>& a,
   }
   return true;
 }
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = ::testing::TempDir() + "bw-levels-XXXXXX";
-    path_ = mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  std::string File(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 TEST(LineLevelsTest, RestoreBringsBackEveryCardsLevels) {
   TableMixerBackend backend(OwnersCards());
@@ -145,7 +130,7 @@ TEST(LineLevelsTest, DamagedFilesRestoreWhatTheyCan) {
 }
 
 TEST(LineLevelsTest, FileIsWrittenWholeAndReadBack) {
-  ScratchFolder folder;
+  TempFolder folder("levels");
   const std::string path = folder.File("LineLevels.dat");
   TableMixerBackend backend(OwnersCards());
   const auto hda = ElementsOf(backend, 0);
