@@ -141,13 +141,15 @@ int RunModem(int argc, char** argv) {
                  FormatMessage("kNoModemResponse", device).c_str());
     return 1;
   }
+  // Listening starts before the report: whoever waits for the report to
+  // ring the line must find every ring counted.
+  modem.SetHangUpCallback([] { (void)!::write(g_wake[1], "h", 1); });
+  ListenForRings(modem, [] { (void)!::write(g_wake[1], "r", 1); });
   std::printf("initialize: OK (%s)\n", std::string(modem.StateName()).c_str());
   std::printf("identification: %s\n", OneLine(modem.Identification()).c_str());
   std::printf("modem type: %d\n", modem.ModemType());
   std::fflush(stdout);
 
-  modem.SetHangUpCallback([] { (void)!::write(g_wake[1], "h", 1); });
-  ListenForRings(modem, [] { (void)!::write(g_wake[1], "r", 1); });
   const bool hung_up = WatchRings(static_cast<int>(*rings), *seconds);
   modem.Close();  // no more rings into the pipe
   if (hung_up) {
