@@ -19,6 +19,8 @@ class ControllerStationControls final : public StationControls {
   // `view` may be null (nothing is shown).
   ControllerStationControls(MessageLoop& loop, RepeaterController& controller,
                             StationView* view);
+  // The view that shows the activity and event lines; null for none.
+  void SetView(StationView* view) { view_ = view; }
 
   void SetChannelBusy(int channel, bool busy) override;
   void UpdateTransmitter() override;

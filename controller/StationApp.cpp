@@ -64,7 +64,11 @@ StationApp::StationApp(MessageLoop& loop, ActivityLog& log,
       tx_port_(ControlLines(devices_.lines)),
       rx_port_(ControlLines(devices_.lines)),
       controller_(RepeaterParts{loop, log, settings, transmit_, cw_, tone_,
-                                signals_, announcements_, nullptr, this}) {
+                                signals_, announcements_, nullptr, this}),
+      speech_(loop, settings.Settings().SampleRate,
+              ParlerinLibrary::DefaultPath()),
+      events_({loop, log, settings, controller_, nullptr, announcements_,
+               speech_, transmit_}) {
   claims_.push_back(loop_.On(MM_WOM_DONE, [this](const Message& m) {
     if (m.lparam / 65536 == kTransmitMixer) transmit_.OnBufferDone(m.lparam);
   }));
@@ -158,6 +162,7 @@ bool StationApp::StartUpStep() {
   controller_.Start();  // timers 5 and, in RepeaterMode 2, 9
   started_ = true;
   log_.LogInfo("kApplicationStarted");
+  events_.Start();  // Events.dat, the scheduler check
   if (hooks_.load_events) hooks_.load_events();
   if (hooks_.started) hooks_.started(true);
   return true;
@@ -166,6 +171,7 @@ bool StationApp::StartUpStep() {
 void StationApp::Close() {
   if (closed_) return;
   closed_ = true;
+  events_.Stop();  // stops an announcement, saves Events.dat
   if (hooks_.save_events) hooks_.save_events();
   if (hooks_.restore_line_levels) hooks_.restore_line_levels();
   // The patch seam closes the telephone call here once there is one.

@@ -32,9 +32,12 @@
 #include "controller/RepeaterController.h"
 #include "controller/SettingsOwner.h"
 #include "controller/StationDevices.h"
+#include "controller/StationEvents.h"
 #include "link/ControlLinePort.h"
 #include "link/PortMessageSink.h"
 #include "platform/Registration.h"
+#include "speech/ParlerinLibrary.h"
+#include "speech/SpeechClient.h"
 
 namespace bw {
 
@@ -71,6 +74,7 @@ class StationApp final : private HalfDuplexSwitch,
   // Whether the start-up step has run and found a transmitter.
   bool Started() const { return started_; }
   RepeaterController& Controller() { return controller_; }
+  StationEvents& Events() { return events_; }
   OutputMixer& TransmitMixer() { return transmit_; }
   AudioCapture& Receiver() { return receiver_; }
   ControlLinePort& TransmitterPort() { return tx_port_; }
@@ -115,6 +119,10 @@ class StationApp final : private HalfDuplexSwitch,
   ControlLinePort tx_port_;
   ControlLinePort rx_port_;
   RepeaterController controller_;
+  SpeechClient speech_;
+  // The event file, the announcements and the touch-tone commands, plugged
+  // into the controller; after it, so that it unplugs first.
+  StationEvents events_;
   std::vector<Registration> claims_;  // last: given back first
 };
 

@@ -67,6 +67,8 @@ void StationEvents::Stop() {
   runner_.Stop();
   const std::string& path = events_.EventFile();
   if (path.empty() || !may_save_) return;
+  // No file and no event: nothing to keep, so no empty file is made.
+  if (events_.RowCount() <= 1 && !PathExists(path)) return;
   Status saved = events_.SaveEvents(path);
   if (!saved.IsOk()) parts_.log.Log(Severity::kError, saved);
 }

@@ -11,7 +11,7 @@
 // left alone, also at Stop, so a station that could not read it never
 // replaces it. From a good load on, every change and every run is saved at
 // once, atomically, so a station killed at any moment loses no run; Stop
-// saves once more.
+// saves once more (but makes no empty file where there was none).
 //
 // The log drops entries while it has no view: attach the view before Start.
 //
@@ -63,6 +63,10 @@ class StationEvents {
   // Stops the scheduler and any announcement and saves Events.dat (a
   // failure is logged).
   void Stop();
+
+  // The view of the activity and event lines (null: none shown); the
+  // same one the controller shows its state in.
+  void SetView(StationView* view) { controls_.SetView(view); }
 
   // Events.dat of the data folder; empty without one.
   const std::string& EventFile() const { return events_.EventFile(); }

@@ -75,6 +75,9 @@ TEST_F(StationEventsTest, FileThatCannotBeReadIsNeverReplaced) {
 TEST_F(StationEventsTest, FirstRunCreatesTheFileAtTheFirstRun) {
   MakeStation();
   station_->Start();
+  station_->Stop();  // nothing to keep yet: no empty file
+  EXPECT_FALSE(TempFolder::Exists(File()));
+  station_->Start();
   EXPECT_FALSE(kept_log_.Has("event file"));  // none yet is no error
   auto event = std::make_unique<CEvent>();
   event->ApplyDefaults(loop_.Now());
