@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,9 +46,20 @@ class WaveDeviceFactory {
   bool UsesSimulatedRadio() const { return use_simulated_ || devices_.empty(); }
   const std::string& SimulatedName() const { return simulated_name_; }
 
+  // A device outside the numbered list with a number of its own (the
+  // telephone call's audio, kCallWaveInDevice and kCallWaveOutDevice):
+  // Make(device_id) gives what `maker` makes, also while the simulated
+  // radio stands in for the sound card. Replaces an earlier maker.
+  void AddNumberedDevice(int device_id, SimulatedMaker maker) {
+    numbered_[device_id] = std::move(maker);
+  }
+
   // The device for `device_id`; nullptr for a number not in the list (or a
   // maker that has none to give).
   std::unique_ptr<Device> Make(int device_id) const {
+    if (auto it = numbered_.find(device_id); it != numbered_.end()) {
+      return it->second ? it->second() : nullptr;
+    }
     if (UsesSimulatedRadio()) return simulated_ ? simulated_() : nullptr;
     if (device_id < 0 || device_id >= static_cast<int>(devices_.size()) ||
         !real_) {
@@ -62,6 +74,7 @@ class WaveDeviceFactory {
   SimulatedMaker simulated_;
   std::string simulated_name_;
   bool use_simulated_ = false;
+  std::map<int, SimulatedMaker> numbered_;
 };
 
 using WaveInFactory = WaveDeviceFactory<WaveInDevice>;
