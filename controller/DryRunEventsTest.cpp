@@ -220,6 +220,52 @@ TEST_F(DryRunEventsTest, EventPlaysInAQuietChannelAndWaitsForATransmission) {
   EXPECT_NE(saved->events[1]->LastRun, 0);
 }
 
+TEST_F(DryRunEventsTest, LongAnnouncementPausesAndIdentifiesAfterwards) {
+  const std::string talk = work_.File("talk.wav");
+  Recording().Tone(15, 700).Write(talk);  // one pause, at 10 s
+  auto event = std::make_unique<CEvent>();
+  event->ApplyDefaults(kStart);
+  event->Name = "Talk";
+  event->Source = talk;
+  event->StartTime = static_cast<EventTime>(kStart + 30);
+  TempFolder::Write(work_.File("Events.dat"),
+                    SerializeEventFile({event.get()}));
+  Recording().Silence(90).Write(work_.File("rx.wav"));
+  DryRunSpec spec = Spec(SettingsFile([](StationSettings& s) {
+    s.InactivityTime = 10;
+    s.AnnouncementBreakTimeMin = 5;
+    s.AnnouncementBreakTimeMax = 10;
+    s.AnnouncementPauseDuration = 5;
+    s.IDAfterAnnounce = 1;
+  }));
+  spec.events_path = work_.File("Events.dat");
+  spec.seconds = 90;
+  ASSERT_TRUE(RunDryRun(spec).IsOk());
+
+  const double start = Logged("Starting announcement \"Talk\"");
+  const double paused = Logged("Pausing announcement");
+  const double resumed = Logged("Resuming announcement");
+  EXPECT_NEAR(start, 30, 1);
+  EXPECT_NEAR(paused - start, 10, 0.2);  // no natural pause in a steady tone
+  EXPECT_NEAR(resumed - paused, 5, 0.2);
+  // The carrier drops for the pause (after the standby "&") and comes back.
+  const std::vector<double> keys = Ptt("key");
+  const std::vector<double> unkeys = Ptt("unkey");
+  ASSERT_EQ(keys.size(), 2u);
+  ASSERT_EQ(unkeys.size(), 2u);
+  EXPECT_GT(unkeys[0], paused);
+  EXPECT_LT(unkeys[0], resumed);
+  EXPECT_NEAR(keys[1], resumed, 0.5);
+  // The standby "&", once what the channel held has played out.
+  EXPECT_NEAR(PitchHz(Sent(paused + 0.5, paused + 1.3)), 1000, 50);
+  // The rest is sent, then the identification in CW.
+  const double complete = Logged("Announcement complete");
+  EXPECT_GT(complete, resumed + 5);
+  EXPECT_NEAR(PitchHz(Sent(resumed + 0.5, resumed + 4.5)), 700, 30);
+  EXPECT_NEAR(PitchHz(Sent(complete + 0.1, complete + 2)), 1000, 50);
+  EXPECT_GT(unkeys[1], complete + 2);
+}
+
 }  // namespace
 
 }  // namespace bw
