@@ -2,6 +2,7 @@
 // commands: the same station as on the air, against a recording.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -125,6 +126,19 @@ class DryRunEventsTest : public ::testing::Test {
     const size_t b = std::min(all.size(), static_cast<size_t>(to_s * kRate));
     return {all.begin() + a, all.begin() + std::max(a, b)};
   }
+  // The amplitude of the `hz` component of `s` (Goertzel): a steady tone
+  // of amplitude A gives about A, a tone sounding half the time A / 2.
+  static double ToneAmplitude(const std::vector<int16_t>& s, double hz) {
+    const double w = 2 * M_PI * hz / kRate;
+    double s1 = 0, s2 = 0;
+    for (int16_t v : s) {
+      const double s0 = v + 2 * std::cos(w) * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
+    return s.empty() ? 0.0 : 2 * std::sqrt(std::max(power, 0.0)) / s.size();
+  }
   // The pitch of what sounds in `s`, from its sign changes.
   static double PitchHz(const std::vector<int16_t>& s) {
     int crossings = 0, sounding = 0;
@@ -162,7 +176,8 @@ TEST_F(DryRunEventsTest, KeyedSequenceDisablesTheTransmitter) {
   EXPECT_NEAR(second, 16, 0.5);
   EXPECT_GE(Logged("Transmitter disabled"), second);
   // The "R" of the first command, at the CW pitch, in the tail.
-  EXPECT_NEAR(PitchHz(Sent(first + 0.1, first + 2)), 1000, 50);
+  EXPECT_GT(ToneAmplitude(Sent(first, first + 2), 1000), 500);
+  EXPECT_LT(ToneAmplitude(Sent(first - 2, first), 1000), 100);
   // Two transmissions repeated, the third not.
   const std::vector<double> keys = Ptt("key");
   ASSERT_EQ(keys.size(), 2u);
@@ -256,13 +271,15 @@ TEST_F(DryRunEventsTest, LongAnnouncementPausesAndIdentifiesAfterwards) {
   EXPECT_GT(unkeys[0], paused);
   EXPECT_LT(unkeys[0], resumed);
   EXPECT_NEAR(keys[1], resumed, 0.5);
-  // The standby "&", once what the channel held has played out.
-  EXPECT_NEAR(PitchHz(Sent(paused + 0.5, paused + 1.3)), 1000, 50);
+  // The standby "&" at the CW pitch, mixed with what the channel still
+  // held of the announcement when it paused.
+  EXPECT_GT(ToneAmplitude(Sent(paused, paused + 1.5), 1000), 1000);
+  EXPECT_LT(ToneAmplitude(Sent(paused - 2, paused - 0.5), 1000), 100);
   // The rest is sent, then the identification in CW.
   const double complete = Logged("Announcement complete");
   EXPECT_GT(complete, resumed + 5);
   EXPECT_NEAR(PitchHz(Sent(resumed + 0.5, resumed + 4.5)), 700, 30);
-  EXPECT_NEAR(PitchHz(Sent(complete + 0.1, complete + 2)), 1000, 50);
+  EXPECT_GT(ToneAmplitude(Sent(complete, complete + 2), 1000), 1000);
   EXPECT_GT(unkeys[1], complete + 2);
 }
 
