@@ -70,7 +70,7 @@ StationApp::StationApp(MessageLoop& loop, ActivityLog& log,
       events_({loop, log, settings, controller_, nullptr, announcements_,
                speech_, transmit_}) {
   claims_.push_back(loop_.On(MM_WOM_DONE, [this](const Message& m) {
-    if (m.lparam / 65536 == kTransmitMixer) transmit_.OnBufferDone(m.lparam);
+    if (transmit_.OwnsBuffer(m.lparam)) transmit_.OnBufferDone(m.lparam);
   }));
   claims_.push_back(loop_.On(MM_WIM_DATA, [this](const Message& m) {
     if (m.lparam == AudioCapture::kReceiver) receiver_.OnBlockDone(m.lparam);
