@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/telephony/CallAudio.h"
 #include "platform/telephony/LinphoneSoundCard.h"
@@ -33,6 +34,9 @@ constexpr char kCoreConfig[] =
     "[video]\n"
     "capture=0\n"
     "display=0\n";
+
+// How long Stop waits for the registrar to confirm the unregistration.
+constexpr auto kUnregisterWait = std::chrono::milliseconds(40);
 
 LinphoneStack* StackOf(LinphoneCore* core) {
   return static_cast<LinphoneStack*>(linphone_core_cbs_get_user_data(
@@ -292,10 +296,40 @@ void LinphoneStack::Run(std::stop_token stop) {
   linphone_core_terminate_all_calls(core_);
   if (current_ != nullptr) linphone_call_unref(current_);
   current_ = nullptr;
+  Unregister();
+  // Nothing more goes out: the core's stop then waits for no one.
+  linphone_core_set_network_reachable(core_, FALSE);
   linphone_core_stop(core_);
   linphone_core_unref(core_);
   core_ = nullptr;
   RemovePrivateFolder();
+}
+
+void LinphoneStack::Unregister() {
+  // Stop is waited for by the main thread: the registrar gets a brief
+  // moment to confirm, and a registrar that does not answer (gone, or
+  // dropping packets) cannot hold the station for the seconds the core
+  // would wait. An unconfirmed registration simply expires.
+  linphone_core_iterate(core_);  // the calls' BYEs go out
+  LinphoneAccount* account = linphone_core_get_default_account(core_);
+  if (account == nullptr) return;
+  LinphoneAccountParams* params =
+      linphone_account_params_clone(linphone_account_get_params(account));
+  linphone_account_params_enable_register(params, FALSE);
+  linphone_account_set_params(account, params);
+  linphone_account_params_unref(params);
+  using namespace std::chrono_literals;
+  const auto until = std::chrono::steady_clock::now() + kUnregisterWait;
+  while (std::chrono::steady_clock::now() < until) {
+    linphone_core_iterate(core_);
+    const LinphoneRegistrationState state = linphone_account_get_state(account);
+    if (state == LinphoneRegistrationCleared ||
+        state == LinphoneRegistrationFailed ||
+        state == LinphoneRegistrationNone) {
+      return;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
 }
 
 void LinphoneStack::RemovePrivateFolder() {

@@ -62,6 +62,7 @@ class LinphoneStack final : public SipStack {
   void OnCallState(_LinphoneCall* call, int state);
   void OnDigit(_LinphoneCall* call, int digit);
   void OnRegistration(int state, int code);
+  void Unregister();
   void RemovePrivateFolder();
 
   SipAccount account_;
