@@ -27,7 +27,7 @@ sox "$dir/ee.wav" "$dir/silence.wav" "$dir/ee.wav" "$dir/gapped.wav"
 
 # A key of touch-tone at 8000 Hz is heard, at the first frame that holds it.
 sox -n -r 8000 -b 16 -c 1 "$dir/key.wav" synth 0.2 sine 697 sine 1209 remix 1-2 pad 0.1 0.3 norm -6
-[ "$("$tool" dtmf "$dir/key.wav")" = "$(printf '0.128\t1')" ] || fail "dtmf"
+[ "$("$tool" dtmf --decoder 0 "$dir/key.wav")" = "$(printf '0.128\t1')" ] || fail "dtmf"
 
 printf 'One sentence. Another one.\n' > "$dir/text.txt"
 "$tool" speak "$dir/text.txt" "$dir/speech.wav" > "$dir/sentences.txt"

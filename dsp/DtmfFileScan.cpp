@@ -14,15 +14,16 @@ int CaptureBlockSamples(int rate) {
 }
 
 Result<DtmfFileScan> ScanDtmfFile(const std::string& path,
-                                  const DtmfThresholds& thresholds) {
+                                  const DtmfThresholds& thresholds,
+                                  DtmfDecoderKind kind) {
   Result<MonoSoundFile> file = MonoSoundFile::Open(path);
   if (!file.IsOk()) return file.Error();
   DtmfFileScan scan;
   scan.rate = file->rate();
   const int block = CaptureBlockSamples(scan.rate);
-  DtmfDecoder decoder;
-  decoder.Init(scan.rate, block, thresholds.tolerance_pct, thresholds.twist_db,
-               thresholds.sn_db);
+  const std::unique_ptr<DtmfKeyDecoder> decoder = MakeDtmfDecoder(kind);
+  decoder->Init(scan.rate, block, thresholds.tolerance_pct, thresholds.twist_db,
+                thresholds.sn_db);
   // How the stream is cut into calls does not change what the decoder finds;
   // reads stay small even for a file that claims an absurd rate.
   std::vector<int16_t> samples(std::min(block, 1 << 16));
@@ -30,7 +31,7 @@ Result<DtmfFileScan> ScanDtmfFile(const std::string& path,
     Result<size_t> got = file->Read(samples);
     if (!got.IsOk()) return got.Error();
     if (*got == 0) break;
-    for (const DtmfKey& key : decoder.Feed(std::span(samples).first(*got))) {
+    for (const DtmfKey& key : decoder->Feed(std::span(samples).first(*got))) {
       scan.keys.push_back(key);
     }
   }

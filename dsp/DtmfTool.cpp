@@ -57,8 +57,19 @@ int RunDtmfTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
                  kDtmfToolUsage.data());
     return 0;
   }
-  ToolArgs args(argc, argv, {"tolerance", "twist", "sn"});
+  ToolArgs args(argc, argv, {"decoder", "tolerance", "twist", "sn"});
+  DtmfDecoderKind kind = kDtmfDefaultDecoder;
+  if (args.Error().empty() && args.Has("decoder")) {
+    const std::string value = args.Text("decoder");
+    if (value != "0" && value != "1") {
+      return UsageError(
+          err, Status::Failure("kDtmfUnknownDecoder", "--decoder", value));
+    }
+    kind =
+        value == "0" ? DtmfDecoderKind::kSpectrum : DtmfDecoderKind::kGoertzel;
+  }
   DtmfThresholds thresholds;
+  thresholds.twist_db = DefaultDtmfTwistDb(kind);
   const struct {
     const char* name;
     float& value;
@@ -83,7 +94,7 @@ int RunDtmfTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
   if (files != 1)
     return UsageError(err, Status::Failure("kDtmfOneFileExpected"));
 
-  Result<DtmfFileScan> scan = ScanDtmfFile(path, thresholds);
+  Result<DtmfFileScan> scan = ScanDtmfFile(path, thresholds, kind);
   if (!scan.IsOk()) {
     PrintError(err, scan.Error());
     return 1;

@@ -1,11 +1,16 @@
-// The "dtmf" command of tarnhollow-tool: prints the keys the DTMF decoder
+// The "dtmf" command of tarnhollow-tool: prints the keys a DTMF decoder
 // hears in a mono sound file, one line per key: the time of the first
-// sample of the frame that produced it (its index divided by the rate, in
-// seconds with three decimals), a tab, the key.
+// sample of the audio that produced it (a frame, a look; its index divided
+// by the rate, in seconds with three decimals), a tab, the key.
 //
-//   tarnhollow-tool dtmf IN.wav [--tolerance PCT] [--twist DB] [--sn DB]
+//   tarnhollow-tool dtmf IN.wav [--decoder 0|1] [--tolerance PCT]
+//                               [--twist DB] [--sn DB]
 //
-// Thresholds not given keep the station's defaults (2 %, 4 dB, 17 dB).
+// --decoder is the setting DTMFDecoder: 0 the first decoder (frames of 1024
+// samples), 1 the second (short looks); without it, the setting's default.
+// Thresholds not given keep the station's defaults (2 %, 17 dB, and the
+// twist the decoder reads when DTMFTwist is not stored: 4 for the first,
+// 10 for the second).
 #pragma once
 
 #include <cstdio>
@@ -14,7 +19,7 @@
 namespace bw {
 
 inline constexpr std::string_view kDtmfToolUsage =
-    "IN.wav [--tolerance PCT] [--twist DB] [--sn DB]";
+    "IN.wav [--decoder 0|1] [--tolerance PCT] [--twist DB] [--sn DB]";
 
 // `argv[0]` is the command's name. Keys go to `out`, errors to `err`.
 // Returns 0 on success, 1 for a file that cannot be decoded (unreadable,

@@ -63,7 +63,14 @@ class DtmfToolTest : public ::testing::Test {
     return path;
   }
 
+  // The tool with the first decoder, which the cases below are worked out
+  // for.
   static ToolRun Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--decoder", "0"});
+    return RunAsGiven(std::move(args));
+  }
+
+  static ToolRun RunAsGiven(std::vector<std::string> args) {
     args.insert(args.begin(), "dtmf");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -304,6 +311,46 @@ TEST_F(DtmfToolTest, BadArgumentsShowTheUsage) {
   }
 }
 
+struct DecoderOptionCase {
+  const char* what;
+  std::vector<std::string> options;
+  const char* expected;
+};
+
+// Keys of 40 ms with pauses of 40 ms: only the second decoder hears them,
+// each at its own onset.
+TEST_F(DtmfToolTest,
+       TheDecoderOptionChoosesTheDecoderAndTheSecondIsTheDefault) {
+  TestSignal s(8000);
+  s.Silence(800);
+  for (char key : std::string("2580")) s.Key(key, 320).Silence(320);
+  s.Silence(800);
+  const std::string wav = WriteWav("fast.wav", 8000, s.samples());
+  const DecoderOptionCase cases[] = {
+      {"second decoder",
+       {"--decoder", "1"},
+       "0.100\t2\n0.180\t5\n0.260\t8\n0.340\t0\n"},
+      {"no option: the setting's default",
+       {},
+       "0.100\t2\n0.180\t5\n0.260\t8\n0.340\t0\n"},
+      {"first decoder", {"--decoder=0"}, ""},
+  };
+  for (const DecoderOptionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.options;
+    args.push_back(wav);
+    const ToolRun run = RunAsGiven(args);
+    EXPECT_EQ(0, run.exit_code) << run.err;
+    EXPECT_EQ(c.expected, run.out);
+  }
+  for (const char* value : {"2", "x", "", "01"}) {
+    SCOPED_TRACE(value);
+    const ToolRun run = RunAsGiven({wav, "--decoder", value});
+    EXPECT_EQ(2, run.exit_code);
+    EXPECT_NE(std::string::npos, run.err.find("names no decoder")) << run.err;
+  }
+}
+
 // The installed command itself, when the build has made it.
 TEST_F(DtmfToolTest, TheToolProgramGivesTheSameLinesAndExitCodes) {
   const std::filesystem::path tool =
@@ -318,7 +365,7 @@ TEST_F(DtmfToolTest, TheToolProgramGivesTheSameLinesAndExitCodes) {
   const std::string text = WriteText("text.wav", "RIFF? no\n");
   auto run = [&](const std::string& args) {
     const std::string cmd =
-        "'" + tool.string() + "' dtmf " + args + " 2>/dev/null";
+        "'" + tool.string() + "' dtmf --decoder 0 " + args + " 2>/dev/null";
     std::FILE* pipe = popen(cmd.c_str(), "r");
     std::string out = ReadAll(pipe);
     const int status = pclose(pipe);

@@ -143,8 +143,18 @@ void GoertzelDtmfDecoder::Init(int rate, int /*samples_per_block*/,
     phase_re_[k] = std::cos(w * (block_length_ - 1));
     phase_im_[k] = -std::sin(w * (block_length_ - 1));
   }
-  recent_.assign(look_length_, 0.0f);
-  block_samples_.assign(block_length_, 0.0f);
+  recent_.assign(2 * look_length_, 0.0f);
+  windowed_.assign(look_length_, 0.0f);
+  // Probes 1.5 bins apart from 300 Hz up: a sinusoid anywhere lies within
+  // 0.75 bins of one (3.3 dB down at most, Hann-windowed).
+  const double top = std::min(kClutterTopHz, 0.95 * work_rate_ / 2);
+  for (double hz = kClutterBottomHz; hz < top;
+       hz += 1.5 * work_rate_ / look_length_) {
+    probe_hz_.push_back(hz);
+    probe_coefficient_.push_back(Coefficient(hz));
+  }
+  probe_chosen_.resize(probe_hz_.size());
+  probe_power_.resize(probe_hz_.size());
   hann_.resize(look_length_);
   for (int i = 0; i < look_length_; ++i) {
     hann_[i] = static_cast<float>(
@@ -349,14 +359,17 @@ double GoertzelDtmfDecoder::Energy(const float* samples, size_t n) {
 
 void GoertzelDtmfDecoder::Keep(const float* samples, size_t n) {
   worked_ += static_cast<int64_t>(n);
-  if (n >= recent_.size()) {
-    samples += n - recent_.size();
-    n = recent_.size();
+  const size_t look = static_cast<size_t>(look_length_);
+  if (n >= look) {
+    samples += n - look;
+    n = look;
   }
+  // Each sample twice, a look apart: the last look lies in one piece.
   for (size_t done = 0; done < n;) {
-    const size_t part = std::min(n - done, recent_.size() - recent_at_);
-    std::copy_n(samples + done, part, recent_.begin() + recent_at_);
-    recent_at_ = (recent_at_ + part) % recent_.size();
+    const size_t part = std::min(n - done, look - recent_at_);
+    float* at = recent_.data() + recent_at_;
+    for (size_t i = 0; i < part; ++i) at[i] = at[i + look] = samples[done + i];
+    recent_at_ = recent_at_ + part == look ? 0 : recent_at_ + part;
     done += part;
   }
 }
@@ -366,13 +379,9 @@ void GoertzelDtmfDecoder::EndBlock(const std::array<float, kTones>& s1,
                                    std::vector<DtmfKey>& keys) {
   // The block's energy from its samples in one piece, so that the sum is
   // the same however the stream came in.
-  const size_t block = static_cast<size_t>(block_length_);
-  const size_t n = recent_.size();
-  const size_t first = (recent_at_ + n - block) % n;
-  const size_t tail = std::min(block, n - first);
-  std::copy_n(recent_.begin() + first, tail, block_samples_.begin());
-  std::copy_n(recent_.begin(), block - tail, block_samples_.begin() + tail);
-  const double energy = Energy(block_samples_.data(), block);
+  const double energy =
+      Energy(recent_.data() + recent_at_ + look_length_ - block_length_,
+             static_cast<size_t>(block_length_));
 
   // All eight tones at once, real and imaginary parts apart.
   std::array<double, kTones>& re = block_re_[ring_at_];
@@ -447,28 +456,58 @@ double GoertzelDtmfDecoder::Frequency(int tone,
          std::arg(turn) * work_rate_ / (2 * std::numbers::pi * block_length_);
 }
 
-std::array<double, 4> GoertzelDtmfDecoder::WindowedPowers(
-    const std::array<double, 4>& hz) const {
-  Lanes c;
-  for (int i = 0; i < 4; ++i)
-    c[i] = static_cast<float>(
-        2 * std::cos(2 * std::numbers::pi * hz[i] / work_rate_));
-  Lanes s1{}, s2{};
-  const size_t n = recent_.size();
-  for (size_t i = 0, at = recent_at_; i < n; ++i) {
-    const Lanes x = Lanes{} + recent_[at] * hann_[i];
-    const Lanes s0 = (x - s2) + c * s1;
-    s2 = s1;
-    s1 = s0;
-    at = at + 1 == n ? 0 : at + 1;
+void GoertzelDtmfDecoder::WindowLook() {
+  const float* look = recent_.data() + recent_at_;
+  for (size_t i = 0; i < windowed_.size(); ++i)
+    windowed_[i] = look[i] * hann_[i];
+}
+
+float GoertzelDtmfDecoder::Coefficient(double hz) const {
+  return static_cast<float>(2 *
+                            std::cos(2 * std::numbers::pi * hz / work_rate_));
+}
+
+void GoertzelDtmfDecoder::WindowedPowers(const float* coefficients,
+                                         size_t count, double* power) const {
+  // Sixteen frequencies a pass, in four chains side by side.
+  const size_t n = windowed_.size();
+  for (size_t first = 0; first < count; first += 16) {
+    Lanes c[4];
+    for (int j = 0; j < 4; ++j) {
+      for (int i = 0; i < 4; ++i) {
+        const size_t f = std::min(first + 4 * j + i, count - 1);
+        c[j][i] = coefficients[f];
+      }
+    }
+    // Named, not an array, so that the chains stay in registers.
+    Lanes a1{}, b1{}, c1{}, d1{}, a2{}, b2{}, c2{}, d2{};
+    for (size_t i = 0; i < n; ++i) {
+      const Lanes x = Lanes{} + windowed_[i];
+      const Lanes a0 = (x - a2) + c[0] * a1;
+      const Lanes b0 = (x - b2) + c[1] * b1;
+      const Lanes c0 = (x - c2) + c[2] * c1;
+      const Lanes d0 = (x - d2) + c[3] * d1;
+      a2 = a1;
+      b2 = b1;
+      c2 = c1;
+      d2 = d1;
+      a1 = a0;
+      b1 = b0;
+      c1 = c0;
+      d1 = d0;
+    }
+    const Lanes s1[4] = {a1, b1, c1, d1};
+    const Lanes s2[4] = {a2, b2, c2, d2};
+    for (int j = 0; j < 4; ++j) {
+      for (int i = 0; i < 4; ++i) {
+        const size_t f = first + 4 * j + i;
+        if (f >= count) return;
+        const double a = s1[j][i];
+        const double b = s2[j][i];
+        power[f] = a * a + b * b - c[j][i] * a * b;
+      }
+    }
   }
-  std::array<double, 4> power;
-  for (int i = 0; i < 4; ++i) {
-    const double a = s1[i];
-    const double b = s2[i];
-    power[i] = a * a + b * b - c[i] * a * b;
-  }
-  return power;
 }
 
 char GoertzelDtmfDecoder::Classify(int row, int column,
@@ -523,8 +562,12 @@ char GoertzelDtmfDecoder::Classify(int row, int column,
   // Second harmonics: each at least 10 dB below its tone, unless it lies
   // past the band, or (a row's) too close to the column tone to be told
   // from it.
-  const std::array<double, 4> p =
-      WindowedPowers({row_hz, 2 * row_hz, column_hz, 2 * column_hz});
+  WindowLook();
+  const float coefficients[4] = {Coefficient(row_hz), Coefficient(2 * row_hz),
+                                 Coefficient(column_hz),
+                                 Coefficient(2 * column_hz)};
+  double p[4];
+  WindowedPowers(coefficients, 4, p);
   const double top = 0.95 * work_rate_ / 2;
   if (std::abs(2 * row_hz - column_hz) < kHarmonicNearColumnHz) {
     // "2", "3", "6", "B" and "C": the column tone lies 4 % to 6 % off the
@@ -540,31 +583,25 @@ char GoertzelDtmfDecoder::Classify(int row, int column,
 }
 
 bool GoertzelDtmfDecoder::Cluttered(double row_hz, double column_hz,
-                                    double weaker) const {
-  // Probes 1.5 bins apart from 300 Hz up, none within 2.5 bins of the two
-  // tones: a sinusoid anywhere lies within 0.75 bins of one (3.3 dB down
-  // at most, Hann-windowed).
-  const double bin = work_rate_ / look_length_;
-  const double top = std::min(kClutterTopHz, 0.95 * work_rate_ / 2);
-  std::array<double, 4> probes{};
-  int filled = 0;
-  double loudest = 0;
-  auto flush = [&] {
-    if (filled == 0) return;
-    for (int i = filled; i < 4; ++i) probes[i] = probes[0];
-    const std::array<double, 4> p = WindowedPowers(probes);
-    for (int i = 0; i < filled; ++i) loudest = std::max(loudest, p[i]);
-    filled = 0;
-  };
-  for (double hz = kClutterBottomHz; hz < top; hz += 1.5 * bin) {
-    if (std::abs(hz - row_hz) < 2.5 * bin ||
-        std::abs(hz - column_hz) < 2.5 * bin)
+                                    double weaker) {
+  // The probes (Init) that lie 2.5 bins or more from both tones.
+  const double near = 2.5 * work_rate_ / look_length_;
+  size_t count = 0;
+  for (size_t i = 0; i < probe_hz_.size(); ++i) {
+    if (std::abs(probe_hz_[i] - row_hz) < near ||
+        std::abs(probe_hz_[i] - column_hz) < near)
       continue;
-    probes[filled++] = hz;
-    if (filled == 4) flush();
+    probe_chosen_[count++] = probe_coefficient_[i];
   }
-  flush();
-  return loudest > kClutterRatio * weaker;
+  // Sixteen at a time, stopping at the first that comes too near.
+  for (size_t first = 0; first < count; first += 16) {
+    const size_t n = std::min<size_t>(16, count - first);
+    WindowedPowers(probe_chosen_.data() + first, n, probe_power_.data());
+    for (size_t i = 0; i < n; ++i) {
+      if (probe_power_[i] > kClutterRatio * weaker) return true;
+    }
+  }
+  return false;
 }
 
 void GoertzelDtmfDecoder::Look(std::vector<DtmfKey>& keys) {

@@ -1,6 +1,6 @@
 // GoertzelDtmfDecoder recognises touch-tone keys in a stream of 16-bit mono
 // samples from short, overlapping looks at the eight DTMF tones, so that
-// keys of 40 ms are found and keys in strong noise too.
+// keys of 40 ms are found, and keys in strong noise, but not speech or music.
 //
 // How it listens: audio above 16000 Hz is first filtered and taken down to
 // the nearest rate of 8000 Hz or more (22050 Hz to 11025 Hz). Each tone is
@@ -10,14 +10,18 @@
 // phase from block to block shows, and the look holds a key when:
 //   - each tone is at least 100 (-50 dBFS) in amplitude;
 //   - each stands DTMFSN dB above the noise in a band as wide as its own
-//     (the noise taken as everything in the look but the two tones);
+//     (the noise taken as everything in the look but the two tones), and
+//     the two together carry at least half the look's energy;
 //   - the two tones differ by at most DTMFTwist dB (power, true dB);
 //   - each lies within DTMFTolerance percent of its nominal frequency;
 //   - each is 10 dB above the other tones of its group;
-//   - each is held through the whole look (no block of it 6 dB below the
+//   - each is held through the whole look (no 8 ms of it 4 dB below the
 //     look's mean), so that a look across a tone's edge holds no key;
-//   - neither has a second harmonic within 10 dB of it (voices and
-//     instruments have one; a key has not).
+//   - neither has a second harmonic within 10 dB of it, and the column
+//     tone is not within 2 % of the row tone's octave (voices and
+//     instruments have harmonics; a key has not);
+//   - nothing else from 300 to 3400 Hz comes within 10 dB of the weaker
+//     tone (speech and chords have more than two partials).
 // A key is reported once when two looks in a row hold it, at the first
 // sample of the first of them; it is let go after three looks in a row in
 // which its tones have fallen 10 dB or another key is held. So tones of
@@ -94,9 +98,14 @@ class GoertzelDtmfDecoder final : public DtmfKeyDecoder {
   double Frequency(int tone, std::complex<double> turn) const;
   // Whether some other sound in the look comes near the weaker tone's
   // (Hann-windowed) power `weaker`.
-  bool Cluttered(double row_hz, double column_hz, double weaker) const;
-  // Power of the last look at each of `hz`, Hann-windowed.
-  std::array<double, 4> WindowedPowers(const std::array<double, 4>& hz) const;
+  bool Cluttered(double row_hz, double column_hz, double weaker);
+  // The last look's samples, Hann-windowed, into windowed_.
+  void WindowLook();
+  float Coefficient(double hz) const;  // the tone filter's, at the work rate
+  // Power of windowed_ at the `count` frequencies whose Coefficient is
+  // given.
+  void WindowedPowers(const float* coefficients, size_t count,
+                      double* power) const;
 
   bool active_ = false;
   int rate_ = 0;
@@ -133,10 +142,16 @@ class GoertzelDtmfDecoder final : public DtmfKeyDecoder {
   std::array<double, kLookBlocks> energy_{};
   int ring_at_ = 0;  // the oldest block
   int blocks_seen_ = 0;
-  std::vector<float> recent_;         // the last look's samples, a ring
-  std::vector<float> block_samples_;  // the last block's, in one piece
-  size_t recent_at_ = 0;              // the oldest
+  // The last look's samples: a ring of look_length_, each sample also a
+  // look further on, so that [recent_at_, recent_at_ + look) is the look.
+  std::vector<float> recent_;
+  size_t recent_at_ = 0;  // the oldest
   std::vector<float> hann_;
+  std::vector<float> windowed_;   // by WindowLook
+  std::vector<double> probe_hz_;  // for Cluttered
+  std::vector<float> probe_coefficient_;
+  std::vector<float> probe_chosen_;
+  std::vector<double> probe_power_;
   int64_t worked_ = 0;  // samples through the tone filters
 
   // Thresholds, as ratios.

@@ -371,13 +371,14 @@ int main(int argc, char** argv) {
     for (const std::string& name : speech_names) {
       std::vector<std::string> cells;
       for (const Column& column : columns) {
-        auto count = [&](const std::string& key) {
+        auto count = [&](const std::string& key) -> std::string {
           auto it = column.background.find(key);
-          return it == column.background.end() ? 0 : it->second.first;
+          return it == column.background.end()
+                     ? "-"
+                     : std::to_string(it->second.first);
         };
         cells.push_back(column.error.empty()
-                            ? std::to_string(count(name)) + " / " +
-                                  std::to_string(count(name + " noisy"))
+                            ? count(name) + " / " + count(name + " noisy")
                             : "-");
       }
       PrintRow(name, cells);
