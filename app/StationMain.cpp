@@ -105,6 +105,9 @@ void LogAll(ActivityLog& log, const std::vector<Status>& warnings) {
 using namespace bw;
 
 int main(int argc, char** argv) {
+  // Qt's own poll loop rather than GLib's: the station has no GLib parts,
+  // and each of its wake-ups costs less there.
+  if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
   QCoreApplication qt(argc, argv);
   // Times and numbers in the station's own fixed formats ("3:05 PM").
   std::setlocale(LC_TIME, "C");

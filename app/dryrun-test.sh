@@ -46,7 +46,9 @@ grep -q "20 s of station time, 1 key-up;" "$work/said" || fail "the run said: $(
 for f in transmitter.wav ptt.txt log.txt settings.conf; do
   [ -s "$work/out/$f" ] || fail "no $f"
 done
-[ "$(ls -A "$work/out" | wc -l)" = 4 ] || fail "other files: $(ls -A "$work/out")"
+# ... and the event file as saved at the end, nothing else.
+others=$(ls -A "$work/out" | grep -vxE 'transmitter.wav|ptt.txt|log.txt|settings.conf|Events.dat' || true)
+[ -z "$others" ] || fail "other files: $others"
 head -1 "$work/out/ptt.txt" | grep -qE '^1\.[5-9][0-9]{2}	key$' || fail "ptt: $(cat "$work/out/ptt.txt")"
 [ "$(sox --i -s "$work/out/transmitter.wav")" = 220500 ] || fail "not 20 s at 11025 Hz"
 [ ! -e "$HOME" ] || fail "the run touched the home folder"
