@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/BlockFormatConverter.h"
+#include "platform/CHandle.h"
 #include "platform/wave/SoundFileDecoder.h"
 
 namespace bw {
@@ -33,7 +34,7 @@ std::string MakeWav(int rate, int channels, int format) {
   info.samplerate = rate;
   info.channels = channels;
   info.format = format;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  const CHandle<SNDFILE, sf_close> f(sf_open(path.c_str(), SFM_WRITE, &info));
   std::vector<double> frames(static_cast<size_t>(rate) * channels);
   for (int second = 0; second < 10; ++second) {
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -41,9 +42,8 @@ std::string MakeWav(int rate, int channels, int format) {
       frames[i] =
           0.4 * std::sin(2 * M_PI * 440 * t) + 0.05 * std::sin(12345.0 * i);
     }
-    sf_writef_double(f, frames.data(), rate);
+    sf_writef_double(f.get(), frames.data(), rate);
   }
-  sf_close(f);
   return path;
 }
 
