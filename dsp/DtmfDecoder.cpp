@@ -48,20 +48,28 @@ int TruncBin(double x, int low, int high) {
 
 }  // namespace
 
+// The plan's owner: FFTW's planner calls are not thread-safe, so the plan
+// is destroyed under the planner lock.
 struct DtmfDecoder::Fft {
   fftw_plan plan = nullptr;
+  ~Fft() {
+    if (!plan) return;
+    std::lock_guard lock(PlannerMutex());
+    fftw_destroy_plan(plan);
+  }
 };
+
+void DtmfDecoder::FftwFree::operator()(double* buffer) const {
+  fftw_free(buffer);
+}
 
 DtmfDecoder::DtmfDecoder() = default;
 
 DtmfDecoder::~DtmfDecoder() { ReleaseBuffers(); }
 
 void DtmfDecoder::ReleaseBuffers() {
-  std::lock_guard lock(PlannerMutex());
-  if (fft_ && fft_->plan) fftw_destroy_plan(fft_->plan);
-  fft_.reset();
-  if (work_) fftw_free(work_);
-  work_ = nullptr;
+  fft_.reset();  // the plan first: it points into the buffer
+  work_.reset();
 }
 
 void DtmfDecoder::Init(int rate, int samples_per_block, float tolerance_pct,
@@ -93,14 +101,15 @@ void DtmfDecoder::Init(int rate, int samples_per_block, float tolerance_pct,
   SetThresholds(tolerance_pct, twist_db, sn_db);
   if (rate_ <= 0) return;
 
-  work_ = static_cast<double*>(fftw_malloc(sizeof(double) * (n + 2)));
+  work_.reset(static_cast<double*>(fftw_malloc(sizeof(double) * (n + 2))));
   if (!work_) return;
-  std::fill(work_, work_ + n + 2, 0.0);
+  double* const work = work_.get();
+  std::fill(work, work + n + 2, 0.0);
   auto fft = std::make_unique<Fft>();
   {
     std::lock_guard lock(PlannerMutex());
     fft->plan = fftw_plan_dft_r2c_1d(
-        n, work_, reinterpret_cast<fftw_complex*>(work_), FFTW_ESTIMATE);
+        n, work, reinterpret_cast<fftw_complex*>(work), FFTW_ESTIMATE);
   }
   if (fft->plan) fft_ = std::move(fft);
 }
@@ -160,11 +169,11 @@ std::vector<DtmfKey> DtmfDecoder::Feed(std::span<const int16_t> samples) {
 char DtmfDecoder::AnalyzeFrame(const int16_t* frame) {
   const int n = frame_length_;
   for (int i = 0; i < n; ++i)
-    work_[i] = static_cast<double>(frame[i]) * hamming_[i];
+    work_.get()[i] = static_cast<double>(frame[i]) * hamming_[i];
   fftw_execute(fft_->plan);
   for (int k = 0; k < n / 2; ++k) {
-    const double re = work_[2 * k];
-    const double im = work_[2 * k + 1];
+    const double re = work_.get()[2 * k];
+    const double im = work_.get()[2 * k + 1];
     magnitude_[k] = std::sqrt(re * re + im * im);
   }
   const char key = ClassifySpectrum();

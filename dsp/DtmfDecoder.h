@@ -77,6 +77,9 @@ class DtmfDecoder final : public DtmfKeyDecoder {
 
  private:
   struct Fft;  // the transform's plan, kept out of this header
+  struct FftwFree {
+    void operator()(double* buffer) const;
+  };
 
   // The key of one frame of 1024 samples after the debounce, or 0.
   char AnalyzeFrame(const int16_t* frame);
@@ -94,7 +97,8 @@ class DtmfDecoder final : public DtmfKeyDecoder {
   std::vector<int16_t> assembly_;  // block + one frame
   std::vector<int16_t> leftover_;  // one frame
   int leftover_count_ = 0;
-  double* work_ = nullptr;  // N + 2 doubles: the frame, then its spectrum
+  // N + 2 doubles: the frame, then its spectrum. Outlives fft_'s plan.
+  std::unique_ptr<double, FftwFree> work_;
   std::vector<double> magnitude_;  // N + 2; the first N / 2 used
   std::array<int, 7> guard_bins_{};
   double tolerance_ = 0;
