@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 
 #include "dsp/DtmfTestTones.h"
 #include "dsp/GoertzelDtmfDecoder.h"
+#include "dsp/MonoSoundFile.h"
 
 namespace bw {
 
@@ -245,6 +247,27 @@ TEST(GoertzelDtmfDecoderTest, HarmonicsAndThirdTonesBetraySpeechAndMusic) {
           .Silence(s.Samples(50));
       EXPECT_EQ(c.found ? "1" : "", Decode(rate, s.samples()));
     }
+  }
+}
+
+// Recorded speech and music on which the first decoder hears keys that
+// nobody sent (dsp/testdata/README.md says where each comes from).
+TEST(GoertzelDtmfDecoderTest, RecordedSpeechAndMusicGiveNoKey) {
+  const char* root = std::getenv("BW_SOURCE_DIR");
+  ASSERT_NE(nullptr, root) << "CTest sets BW_SOURCE_DIR";
+  for (const char* name :
+       {"talkoff-speech-allison-8000.wav", "talkoff-music-drascula-22050.wav",
+        "talkoff-music-singularity-22050.wav", "talkoff-music-moh-8000.wav"}) {
+    SCOPED_TRACE(name);
+    Result<MonoSoundFile> file =
+        MonoSoundFile::Open(std::string(root) + "/dsp/testdata/" + name);
+    ASSERT_TRUE(file.IsOk()) << file.Error().Key();
+    std::vector<int16_t> samples(static_cast<size_t>(file->rate()) * 10);
+    Result<size_t> got = file->Read(samples);
+    ASSERT_TRUE(got.IsOk());
+    samples.resize(*got);
+    ASSERT_GT(samples.size(), static_cast<size_t>(file->rate()) * 2);
+    EXPECT_EQ("", Decode(file->rate(), samples));
   }
 }
 
