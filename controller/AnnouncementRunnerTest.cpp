@@ -20,6 +20,12 @@
 #include "speech/SpeechClient.h"
 #include "testing/FakeStationControls.h"
 
+// The build passes the speech library it made; without it, the loader's
+// search.
+#ifndef PARLERIN_LIBRARY_PATH
+#define PARLERIN_LIBRARY_PATH "libparlerin.so"
+#endif
+
 namespace bw {
 
 namespace {
@@ -62,6 +68,7 @@ struct TestStation {
   TestStation& operator=(const TestStation&) = delete;
   ~TestStation() {
     player.Stop();
+    speech.Stop();
     station.Attach(nullptr);
   }
 
@@ -87,7 +94,7 @@ struct TestStation {
                     [](int) { return std::make_unique<NullWaveOut>(); }};
   EventList events{EventListOptions{"", false, [this] { return loop.Now(); }}};
   SoundFilePlayer player{loop, kRate};
-  SpeechClient speech{loop, kRate, "/nonexistent/libparlerin.so"};
+  SpeechClient speech{loop, kRate, PARLERIN_LIBRARY_PATH};
   FakeStationControls station{loop};
   AnnouncementRunner runner{loop,   log,     settings,
                             events, station, {player, speech, mixer}};
@@ -502,6 +509,31 @@ TEST_F(AnnouncementRunnerTest, DayChangeRewritesTheRunTimeTexts) {
   EXPECT_NE(text.find("Tomorrow"), std::string::npos) << text;
   s.loop.RunFor(30000);
   EXPECT_NE(text.find("Today"), std::string::npos) << text;
+}
+
+TEST_F(AnnouncementRunnerTest, SpokenAnnouncementPausesAtASentence) {
+  const std::string text = files_.File("net.txt");
+  TempFolder::Write(text,
+                    "The net starts at eight tonight on this repeater. Please "
+                    "check in with your call sign and your location. Stations "
+                    "with traffic are taken first. Seventy three.");
+  StationSettings settings = TestSettings();
+  settings.AnnouncementBreakTimeMin = 2;
+  settings.AnnouncementBreakTimeMax = 60;
+  TestStation s(settings);
+  if (!s.speech.IsAvailable()) GTEST_SKIP() << "no speech library";
+  s.AddEvent("Net", 120, text, kSynthesizedVoice);
+  s.loop.RunFor(200000);
+  const int64_t start = s.StartedAt();
+  ASSERT_EQ(start, 120000);
+  const int64_t paused = s.station.FirstAt("CW &");
+  ASSERT_GT(paused, 0);
+  // At the first sentence that begins 2 s or more into the speech.
+  EXPECT_GE(paused - start, 2000);
+  EXPECT_LT(paused - start, 8000);
+  EXPECT_GE(s.logged.Count(Severity::kInformation, "Resuming announcement"), 1);
+  EXPECT_EQ(s.logged.Count(Severity::kInformation, "Announcement complete"), 1);
+  EXPECT_FALSE(s.station.keyed);
 }
 
 }  // namespace
