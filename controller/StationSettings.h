@@ -28,9 +28,9 @@
 #include <variant>
 #include <vector>
 
+#include "controller/SipSettings.h"
 #include "dsp/DtmfKeyDecoder.h"
 #include "dsp/GoertzelDtmfDecoder.h"
-#include "controller/SipSettings.h"
 #include "platform/Folders.h"
 #include "platform/Status.h"
 
