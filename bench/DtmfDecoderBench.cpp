@@ -1,5 +1,6 @@
-// DtmfDecoder::Feed per 100 ms capture block at the three station rates,
-// over ten seconds of keys, pauses and noise fed round and round.
+// Feed of each touch-tone decoder (0: DtmfDecoder, 1: GoertzelDtmfDecoder)
+// per 100 ms capture block at the three station rates, over ten seconds of
+// keys, pauses and noise fed round and round. Arguments: rate, decoder.
 // "x_realtime" is seconds of audio decoded per second of one core;
 // its inverse is the share of a core the receiver's decoder takes.
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 
 #include "dsp/DtmfDecoder.h"
 #include "dsp/DtmfFileScan.h"
+#include "dsp/DtmfKeyDecoder.h"
 #include "dsp/DtmfTestTones.h"
 
 namespace bw {
@@ -28,17 +30,18 @@ std::vector<int16_t> TenSecondsOfKeys(int rate) {
 
 void BM_FeedOneBlock(benchmark::State& state) {
   const int rate = static_cast<int>(state.range(0));
+  const auto kind = static_cast<DtmfDecoderKind>(state.range(1));
   const int block = CaptureBlockSamples(rate);
   const std::vector<int16_t> audio = TenSecondsOfKeys(rate);
-  DtmfDecoder decoder;
-  decoder.Init(rate, block, kDtmfDefaultTolerancePct, kDtmfDefaultTwistDb,
-               kDtmfDefaultSnDb);
+  const std::unique_ptr<DtmfKeyDecoder> decoder = MakeDtmfDecoder(kind);
+  decoder->Init(rate, block, kDtmfDefaultTolerancePct, DefaultDtmfTwistDb(kind),
+                kDtmfDefaultSnDb);
   size_t at = 0;
   int64_t keys = 0;
   for (auto _ : state) {
     if (at + block > audio.size()) at = 0;
     keys += static_cast<int64_t>(
-        decoder.Feed(std::span(audio).subspan(at, static_cast<size_t>(block)))
+        decoder->Feed(std::span(audio).subspan(at, static_cast<size_t>(block)))
             .size());
     at += static_cast<size_t>(block);
   }
@@ -48,9 +51,7 @@ void BM_FeedOneBlock(benchmark::State& state) {
                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FeedOneBlock)
-    ->Arg(8000)
-    ->Arg(11025)
-    ->Arg(22050)
+    ->ArgsProduct({{8000, 11025, 22050}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -49,10 +49,10 @@ voices=(
   "es+m4 190 45"
 )
 speech="$build/bench/dtmf/speech"
-stamp=$( (cat "$here/talkoff.txt"; printf '%s\n' "${voices[@]}") | sha256sum | cut -c1-16)
+stamp=$( (cat "$here/talkoff.txt"; printf '%s\n' "${voices[@]}" 48000 44100) | sha256sum | cut -c1-16)
 if [ "$(cat "$speech/stamp" 2>/dev/null)" != "$stamp" ]; then
   rm -rf "$speech"
-  mkdir -p "$speech/22050" "$speech/11025" "$speech/8000"
+  mkdir -p "$speech/48000" "$speech/44100" "$speech/22050" "$speech/11025" "$speech/8000"
   n=0
   for v in "${voices[@]}"; do
     read -r voice wpm pitch <<<"$v"
@@ -60,7 +60,7 @@ if [ "$(cat "$speech/stamp" 2>/dev/null)" != "$stamp" ]; then
     name=$(printf '%02d-%s-%s' "$n" "${voice//+/-}" "$wpm")
     echo "rendering $name" >&2
     espeak-ng -v "$voice" -s "$wpm" -p "$pitch" -f "$here/talkoff.txt" -w "$speech/22050/$name.wav"
-    for rate in 11025 8000; do
+    for rate in 48000 44100 11025 8000; do
       sox -D "$speech/22050/$name.wav" -r "$rate" "$speech/$rate/$name.wav" rate -h
     done
   done
@@ -84,16 +84,17 @@ list_files() {
   find -L "$1" -type f \( -name '*.wav' -o -name '*.ogg' \) 2>/dev/null |
     grep -v -E 'beep|2tone|/silence/' | LC_ALL=C sort
 }
-stamp=$(for s in "${sources[@]}"; do list_files "${s#* }"; done | sha256sum | cut -c1-16)
+stamp=$( (for s in "${sources[@]}"; do list_files "${s#* }"; done; echo 48000 44100) | sha256sum | cut -c1-16)
 if [ "$(cat "$recorded/stamp" 2>/dev/null)" != "$stamp" ]; then
   rm -rf "$recorded"
-  mkdir -p "$recorded/22050" "$recorded/11025" "$recorded/8000"
+  mkdir -p "$recorded/48000" "$recorded/44100" "$recorded/22050" "$recorded/11025" "$recorded/8000"
   for s in "${sources[@]}"; do
     read -r name dir <<<"$s"
     files=$(list_files "$dir")
     [ -n "$files" ] || { echo "no $dir: $name left out" >&2; continue; }
     echo "preparing $name" >&2
-    for rate in 22050 11025 8000; do
+    # 44100 and 48000 Hz for the columns that convert a card's rate.
+    for rate in 48000 44100 22050 11025 8000; do
       raw="$recorded/$rate/$name.raw"
       while read -r f; do
         sox -D "$f" -t raw -e signed -b 16 -c 1 -r "$rate" - remix - rate -h 2>/dev/null
