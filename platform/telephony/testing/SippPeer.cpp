@@ -73,6 +73,8 @@ bool SippPeer::Spawn(const Options& options) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, folder_.path().c_str());
+  // The child gets none of our sockets (a station's SIP and RTP ports).
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "screen.log",
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
