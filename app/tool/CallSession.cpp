@@ -121,6 +121,15 @@ int RunCallSession(bool answering, int argc, char** argv) {
   }
   const std::string name = settings->accounts[account].name;
   const auto registering = Clock::now();
+  while (line.LocalPort() == 0) {
+    if (line.LastResult() == kLineErrorStackFailed ||
+        Clock::now() - registering > kRegistrationLimit) {
+      return Report(Status::Failure(
+          "kSipCannotListen", name,
+          std::to_string(settings->accounts[account].local_port)));
+    }
+    time.Step();
+  }
   while (line.RegistrationState() == TelephoneLine::Registration::kPending) {
     if (Clock::now() - registering > kRegistrationLimit) {
       return Report(Status::Failure("kSipRegistrationTimedOut", name));

@@ -144,6 +144,36 @@ class CallToolTest : public ::testing::Test {
     ASSERT_TRUE(WriteCallWav(File(name), s).IsOk());
   }
 
+  // baresip's configuration, private to the test: SIP on `port` of the
+  // loopback interface, G.711, far.wav as its microphone, and what it
+  // hears dumped as WAV files into dumps/.
+  void WriteBaresipConfig(int port) {
+    const std::string config = File("baresip");
+    TempFolder::Write(config + "/config",
+                      "poll_method epoll\n"
+                      "net_interface 127.0.0.1\n"
+                      "sip_listen 127.0.0.1:" +
+                          std::to_string(port) +
+                          "\n"
+                          "call_max_calls 1\n"
+                          "audio_player aubridge,nowhere\n"
+                          "audio_alert aubridge,nowhere\n"
+                          "audio_source aufile," +
+                          File("far.wav") +
+                          "\n"
+                          "module_path /usr/lib/baresip/modules\n"
+                          "module g711.so\n"
+                          "module aufile.so\n"
+                          "module aubridge.so\n"
+                          "module sndfile.so\n"
+                          "module account.so\n"
+                          "snd_path " +
+                          File("dumps") + "\n");
+    TempFolder::Write(config + "/accounts",
+                      "<sip:far@127.0.0.1>;regint=0;answermode=auto;"
+                      "audio_codecs=PCMU\n");
+  }
+
   TempFolder folder_{"call-tool"};
 };
 
@@ -151,35 +181,20 @@ TEST_F(CallToolTest, ACallToBaresipCarriesAudioBothWays) {
   WriteSettings(0);
   WriteWav("station.wav", Sine(1000, 6));
   WriteWav("far.wav", Sine(600, 8));
-  const int port = FreeUdpPort();
-  const std::string config = File("baresip");
-  TempFolder::Write(config + "/config",
-                    "poll_method epoll\n"
-                    "net_interface 127.0.0.1\n"
-                    "sip_listen 127.0.0.1:" +
-                        std::to_string(port) +
-                        "\n"
-                        "call_max_calls 1\n"
-                        "audio_player aubridge,nowhere\n"
-                        "audio_alert aubridge,nowhere\n"
-                        "audio_source aufile," +
-                        File("far.wav") +
-                        "\n"
-                        "module_path /usr/lib/baresip/modules\n"
-                        "module g711.so\n"
-                        "module aufile.so\n"
-                        "module aubridge.so\n"
-                        "module sndfile.so\n"
-                        "module account.so\n"
-                        "snd_path " +
-                        File("dumps") + "\n");
-  TempFolder::Write(config + "/accounts",
-                    "<sip:far@127.0.0.1>;regint=0;answermode=auto;"
-                    "audio_codecs=PCMU\n");
+  // baresip gets a free port and is called once it holds it; when another
+  // process took the port first, it gives up and tries a new one.
   std::filesystem::create_directories(File("dumps"));
-  Process baresip({"baresip", "-f", config, "-t", "60"}, File("baresip.out"));
-  ASSERT_TRUE(baresip.WaitForPort(port))
-      << TempFolder::Read(File("baresip.out"));
+  int port = 0;
+  std::unique_ptr<Process> baresip;
+  for (int attempt = 0; attempt < 5 && !baresip; ++attempt) {
+    port = FreeUdpPort();
+    WriteBaresipConfig(port);
+    baresip = std::make_unique<Process>(
+        std::vector<std::string>{"baresip", "-f", File("baresip"), "-t", "60"},
+        File("baresip.out"));
+    if (!baresip->WaitForPort(port)) baresip.reset();
+  }
+  ASSERT_TRUE(baresip) << TempFolder::Read(File("baresip.out"));
 
   auto tool = RunTool(
       {"call", "Direct", "far@127.0.0.1:" + std::to_string(port), "--play",
@@ -190,7 +205,7 @@ TEST_F(CallToolTest, ACallToBaresipCarriesAudioBothWays) {
   ASSERT_TRUE(heard.IsOk());
   EXPECT_NEAR(600, LoudPitch(*heard), 15);
 
-  baresip.Kill();  // its dumps are complete once the call has ended
+  baresip->Kill();  // its dumps are complete once the call has ended
   std::string dump;
   for (const auto& e : std::filesystem::directory_iterator(File("dumps"))) {
     if (e.path().string().find("-dec.wav") != std::string::npos) {
@@ -204,12 +219,20 @@ TEST_F(CallToolTest, ACallToBaresipCarriesAudioBothWays) {
 }
 
 TEST_F(CallToolTest, AnswerTakesACallUntilTheCallerHangsUp) {
-  const int port = FreeUdpPort();
-  WriteSettings(port);
   WriteWav("station.wav", Sine(1000, 2));
-  auto tool = RunTool({"answer", "0", "--play", File("station.wav"), "--record",
-                       File("heard.wav")});
-  ASSERT_TRUE(tool->WaitForPort(port)) << ToolErrors();
+  // The tool listens on a free port of the settings and is called once it
+  // holds it; when another process took the port first, the tool says so
+  // and exits, and the test tries a new one.
+  int port = 0;
+  std::unique_ptr<Process> tool;
+  for (int attempt = 0; attempt < 5 && !tool; ++attempt) {
+    port = FreeUdpPort();
+    WriteSettings(port);
+    tool = RunTool({"answer", "0", "--play", File("station.wav"), "--record",
+                    File("heard.wav")});
+    if (!tool->WaitForPort(port)) tool.reset();
+  }
+  ASSERT_TRUE(tool) << ToolErrors();
   SippPeer::Options options;
   options.scenario = CallingScenario();
   options.args = {"127.0.0.1:" + std::to_string(port)};

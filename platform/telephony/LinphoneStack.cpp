@@ -282,6 +282,14 @@ void LinphoneStack::Run(std::stop_token stop) {
                        ? linphone_transports_get_tcp_port(used)
                        : linphone_transports_get_udp_port(used);
   linphone_transports_unref(used);
+  if (port <= 0) {  // the core starts all the same when its port is taken
+    linphone_core_stop(core_);
+    linphone_core_unref(core_);
+    core_ = nullptr;
+    RemovePrivateFolder();
+    Emit({SipEvent::Kind::kStartFailed, 0, 0, 0});
+    return;
+  }
   Emit({SipEvent::Kind::kStarted, 0, port, 0});
 
   using namespace std::chrono_literals;

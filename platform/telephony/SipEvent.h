@@ -8,7 +8,7 @@ namespace bw {
 struct SipEvent {
   enum class Kind {
     kStarted,             // the stack listens; `code` = its SIP port
-    kStartFailed,         // the stack could not start; nothing works
+    kStartFailed,         // the stack could not start (its port is taken, ...)
     kRegistered,          // the registrar accepted the account
     kRegistrationFailed,  // `code` = the SIP status (or 408 for no answer)
     kIncoming,            // a call is offered to the station

@@ -2,7 +2,11 @@
 // interface with ports of each test's own (SippPeer), in real time: the
 // SIP stack and SIPp are real processes and threads. Every wait has a
 // generous limit and ends as soon as what it waits for has happened.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -264,6 +268,30 @@ TEST_F(TelephoneLineSipTest, RegistrationAnswersTheDigestChallenge) {
     EXPECT_EQ(0, registrar->Wait()) << registrar->Output();
     line_.reset();
   }
+}
+
+TEST_F(TelephoneLineSipTest, ALocalPortInUseFailsTheLine) {
+  // The test holds the port itself, so it is taken for certain.
+  const int held = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(held, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(0,
+            bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address));
+  socklen_t size = sizeof address;
+  getsockname(held, reinterpret_cast<sockaddr*>(&address), &size);
+  SipAccount account;
+  account.name = "Taken";
+  account.local_port = ntohs(address.sin_port);
+  line_ = std::make_unique<TelephoneLine>(
+      loop_, std::vector<SipAccount>{account}, DialingLocation{});
+  ASSERT_TRUE(line_->Open(0, true));
+  EXPECT_TRUE(
+      WaitUntil([&] { return line_->LastResult() == kLineErrorStackFailed; }));
+  EXPECT_EQ(0, line_->LocalPort());
+  EXPECT_FALSE(line_->PlaceCall("echo@127.0.0.1:9"));
+  close(held);
 }
 
 }  // namespace
