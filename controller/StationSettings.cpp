@@ -391,8 +391,8 @@ bool StationSettings::LoadSettings(std::string_view path,
   if (!twist_stored || !decoder_stored) {
     DTMFTwist = twist_stored && DTMFDecoder == 0
                     ? DTMFTwist
-                    : DefaultDtmfTwistDb(
-                          DtmfDecoderKindFrom(DTMFDecoder, kDtmfDefaultDecoder));
+                    : DefaultDtmfTwistDb(DtmfDecoderKindFrom(
+                          DTMFDecoder, kDtmfDefaultDecoder));
   }
   if (damaged && access == Access::kReadOnly) {
     Warn(warnings,

@@ -346,7 +346,8 @@ struct DecoderChoiceCase {
 
 // The two decoders read DTMFTwist differently (amplitudes, power); what an
 // owner chose keeps its meaning for the decoder it was chosen for.
-TEST_F(StationSettingsTest, DtmfTwistNotChosenForTheDecoderIsThatDecodersDefault) {
+TEST_F(StationSettingsTest,
+       DtmfTwistNotChosenForTheDecoderIsThatDecodersDefault) {
   const DecoderChoiceCase cases[] = {
       {"nothing stored", "SampleRate = 8000\n", 1, 10},
       {"first decoder chosen", "DTMFDecoder = 0\n", 0, 4},
