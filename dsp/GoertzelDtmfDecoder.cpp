@@ -93,7 +93,6 @@ void GoertzelDtmfDecoder::Init(int rate, int /*samples_per_block*/,
                                float tolerance_pct, float twist_db,
                                float sn_db) {
   *this = GoertzelDtmfDecoder();  // everything heard before is forgotten
-  rate_ = rate;
   if (rate < kMinRate) return;
   decimation_ = std::max(1, rate / 8000);
   work_rate_ = static_cast<double>(rate) / decimation_;

@@ -108,7 +108,6 @@ class GoertzelDtmfDecoder final : public DtmfKeyDecoder {
                       double* power) const;
 
   bool active_ = false;
-  int rate_ = 0;
   int decimation_ = 1;
   double work_rate_ = 0;
   int block_length_ = 0;  // samples of one 4 ms block at the working rate
