@@ -25,7 +25,8 @@
 // A key is reported once when two looks in a row hold it, at the first
 // sample of the first of them; it is let go after three looks in a row in
 // which its tones have fallen 10 dB or another key is held. So tones of
-// 40 ms with pauses of 40 ms are found, tones of 20 ms never.
+// 40 ms with pauses of 40 ms are found, tones of 20 ms never, and a key
+// straight after another is heard too (DtmfDecoder does not hear it).
 //
 // Threads: an instance is used by one thread at a time.
 // Results: none of the calls fail. Before the first Init, and after an Init

@@ -100,6 +100,7 @@ TEST(GoertzelDtmfDecoderTest, ShortestToneAndPauseAndTheRejectLength) {
       {"20 ms tones are never reported", "1593*D", 20, 40, ""},
       {"nor 10 ms tones", "1593*D", 10, 10, ""},
       {"a break of 10 ms inside a key does not repeat it", "77", 100, 10, "7"},
+      {"another key straight after is heard too", "12#", 100, 0, "12#"},
   };
   for (int rate : kStationRates) {
     for (const LengthCase& c : cases) {
