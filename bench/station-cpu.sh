@@ -100,8 +100,9 @@ SETTINGS
   [ -n "$player" ] && kill "$player" 2>/dev/null || true
   awk -v a="$start" -v b="$end" -v s="$seconds" -v n="$name" \
     'BEGIN { printf "%-10s %8.1f ms CPU in %d s: %.3f %% of one core\n", n, (b - a) / 1e6, s, (b - a) / 1e7 / s }'
-  echo "           key-ups logged: $(grep -c "Transmitter keyed\|key-up" "$home/log" || true)," \
-    "timeline key-ups: $(grep -c $'\tkey' "$home/data/Quillmoor/Tarnhollow/SimulatedTransmitter-ptt.txt" 2>/dev/null || echo -)"
+  if [ "$pulse" = 0 ]; then
+    echo "           key-ups: $(grep -c $'\tkey' "$home/data/Quillmoor/Tarnhollow/SimulatedTransmitter-ptt.txt" 2>/dev/null || true)"
+  fi
 }
 
 echo "tarnhollow --headless at $rate Hz, $( [ "$pulse" = 1 ] && echo "ALSA pulse (null sink)" || echo "simulated radio" ), ${seconds} s each:"

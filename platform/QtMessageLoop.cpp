@@ -105,7 +105,7 @@ void QtMessageLoop::Arm(bool only_if_earlier) {
     due_timer_->stop();
     return;
   }
-  const uint64_t slot = (earliest + kGridMs - 1) / kGridMs * kGridMs;
+  const uint64_t slot = earliest + kSlackMs;
   if (only_if_earlier && due_timer_->isActive() && armed_for_ <= slot) return;
   const uint64_t now = NowMs();
   armed_for_ = slot;

@@ -7,12 +7,12 @@
 // queue.
 //
 // Wake-ups: the timers and the delayed calls (the pacing of the simulated
-// radio's devices) share one QTimer, armed for the earliest of them rounded
-// up to a grid of kGridMs of loop time. The station's 100 ms tick, its
-// capture and its mixer, all started in the same step, then come due in
-// the same slot and cost one wake-up, not three (plus one per hop). So a
-// timer or delayed call may fire up to kGridMs late; periods do not drift
-// (each next time is counted from the last due time, not from the firing).
+// radio's devices) share one QTimer. It fires kSlackMs after the earliest
+// of them is due and takes everything due by then: the station's 100 ms
+// tick, its capture and its mixer, all started in the same step, so cost
+// one wake-up, not three (plus one per hop). A timer or delayed call thus
+// runs up to kSlackMs late, never early; periods do not drift (each next
+// time is counted from the last due time, not from the firing).
 // Lifetime: construct it on the main thread after QCoreApplication.
 #pragma once
 
@@ -35,7 +35,7 @@ class QtMessageLoop final : public MessageLoop {
   QtMessageLoop();
   ~QtMessageLoop() override;
 
-  static constexpr uint32_t kGridMs = 50;
+  static constexpr uint32_t kSlackMs = 30;
 
   // Runs Qt's event loop until Quit; returns its exit code.
   int Run();
