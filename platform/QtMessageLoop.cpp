@@ -35,8 +35,9 @@ void QtMessageLoop::Quit(int code) { QCoreApplication::exit(code); }
 
 void QtMessageLoop::Wake() {
   // Posted on the main thread while a drain is still to come before Qt
-  // sleeps again: nothing to wake.
-  if (drains_ahead_ > 0 && IsMainThread()) return;
+  // sleeps again: nothing to wake. (drains_ahead_ belongs to the main
+  // thread: other threads must not even read it.)
+  if (IsMainThread() && drains_ahead_ > 0) return;
   if (wake_pending_.exchange(true)) return;  // a drain is coming anyway
   QMetaObject::invokeMethod(
       context_.get(),
