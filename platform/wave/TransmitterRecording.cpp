@@ -43,7 +43,6 @@ Status TransmitterRecording::Open() {
                            sf_strerror(nullptr));
   }
   wav_.reset(wav);
-  sf_command(wav, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
   timeline_.reset(std::fopen(timeline_path.c_str(), "w"));
   if (!timeline_) {
     const std::string why = std::strerror(errno);
@@ -53,6 +52,7 @@ Status TransmitterRecording::Open() {
   queued_.clear();
   done_ = queued_end_ = NowSample();
   file_samples_ = 0;
+  header_samples_ = 0;
   if (layout_ == Layout::kWholeTime) {
     const int64_t start = done_;
     done_ = 0;
@@ -144,6 +144,13 @@ void TransmitterRecording::WriteSamples(const int16_t* samples, size_t count) {
   sf_write_short(static_cast<SNDFILE*>(wav_.get()), samples,
                  static_cast<sf_count_t>(count));
   file_samples_ += static_cast<int64_t>(count);
+  // The sizes in the header, about once a second of audio: a reader during
+  // the run sees nearly all of it, without a rewrite per block.
+  if (file_samples_ - header_samples_ >= rate_) {
+    sf_command(static_cast<SNDFILE*>(wav_.get()), SFC_UPDATE_HEADER_NOW,
+               nullptr, 0);
+    header_samples_ = file_samples_;
+  }
 }
 
 void TransmitterRecording::Finish(int64_t end_ms) {

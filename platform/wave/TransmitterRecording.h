@@ -19,8 +19,9 @@
 //               off.
 //   kWholeTime  the WAV file holds every sample of station time, silence
 //               while unkeyed; the timeline lines are "12.345\tkey".
-// The WAV file is 16-bit mono at the rate given; its header is kept up to
-// date as it grows, so it can be read during a run.
+// The WAV file is 16-bit mono at the rate given; its header is brought up
+// to date about once a second of audio as it grows (and at Finish), so it
+// can be read during a run.
 //
 // Threads: main thread only (the loop's, as every wave device).
 // Lifetime: `loop` is borrowed and must outlive the recording.
@@ -108,6 +109,7 @@ class TransmitterRecording {
   int64_t queued_end_ = 0;
   int64_t done_ = 0;  // station samples already decided
   int64_t file_samples_ = 0;
+  int64_t header_samples_ = 0;  // file_samples_ when the header was written
   bool keyed_ = false;
   std::vector<int16_t> chunk_;
 };
