@@ -60,7 +60,13 @@ Result<WaveFormat> ConfigurePcm(snd_pcm_t* pcm, const WaveFormat& format,
     err = snd_pcm_hw_params_set_rate(pcm, hw, rate, 0);
   }
   if (err < 0) return Status::Failure("kWaveFormatNotSupported");
-  unsigned period_us = 20000, buffer_us = 80000;
+  // A sound server behind an ALSA plug-in (the "pulse" and "pipewire"
+  // devices) wakes its own threads once per period: there 50 ms periods in
+  // a 200 ms ring, as the station hands over 100 ms blocks anyway. A card
+  // keeps 20 ms periods in 80 ms.
+  const bool server = snd_pcm_type(pcm) == SND_PCM_TYPE_IOPLUG;
+  unsigned period_us = server ? 50000 : 20000;
+  unsigned buffer_us = server ? 200000 : 80000;
   snd_pcm_hw_params_set_period_time_near(pcm, hw, &period_us, nullptr);
   snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &buffer_us, nullptr);
   if ((err = snd_pcm_hw_params(pcm, hw)) < 0) return fail(err);
