@@ -30,13 +30,18 @@
 #include "app/StopSignals.h"
 #include "app/TerminalView.h"
 #include "app/tool/ToolArgs.h"
+#include "controller/CallWaveDevices.h"
 #include "controller/Callsign.h"
+#include "controller/HardwareMixerSetup.h"
 #include "controller/SettingsOwner.h"
 #include "controller/SimulatedRadio.h"
 #include "controller/StationApp.h"
+#include "controller/StationLinks.h"
+#include "link/ControlLink.h"
 #include "platform/ActivityLog.h"
 #include "platform/QtMessageLoop.h"
 #include "platform/RegularFile.h"
+#include "platform/telephony/TelephoneLine.h"
 #include "platform/wave/WaveDeviceList.h"
 #include "resources/MessageTable.h"
 
@@ -141,6 +146,11 @@ int main(int argc, char** argv) {
 
   StationSettings settings;
   settings.SetDefaults();
+  // The sound card's own mixer: its lines give the line settings'
+  // defaults; it is checked, set and put back below.
+  std::unique_ptr<HardwareMixerSetup> card =
+      HardwareMixerSetup::ForAlsa(log, settings.DataFolder);
+  card->PresetLinePorts(settings);
   std::vector<Status> warnings;
   settings.LoadSettings(StationSettings::kPath, &warnings);
   LogAll(log, warnings);
@@ -245,10 +255,39 @@ int main(int argc, char** argv) {
   }
   if (demo || args.Has("simulate") || !rx_file.empty())
     devices.receivers.UseSimulatedRadio();
+  // A sound card that cannot serve the station (not compatible, busy) is
+  // not opened at all: the station runs on the simulated radio. The
+  // demonstration and --simulate leave the card alone.
+  bool card_in_use = false;
+  if (!demo && !args.Has("simulate")) {
+    card->ProbeDefaultDevice(settings);  // logs what the default lacks
+    const SoundDeviceCheck check = card->CheckConfiguredDevice(settings);
+    devices.half_duplex = check.usable && check.half_duplex;
+    if (!check.usable) {
+      devices.transmitters.UseSimulatedRadio();
+      devices.receivers.UseSimulatedRadio();
+    }
+    card_in_use = check.usable;
+  }
+  // The telephone line: its call's audio opens as two more numbered
+  // devices; the line itself opens at the start-up step.
+  TelephoneLine telephone(loop, settings.Sip.accounts, settings.Sip.location);
+  AddCallWaveDevices(telephone, devices.receivers, devices.transmitters);
 
   SettingsOwner owner(std::move(settings));
   int exit_code = 0;
+  std::unique_ptr<ControlLink> control_link;  // made once the controller is
   StationHooks hooks;
+  hooks.configure_control_link = [&] {
+    if (control_link)
+      control_link->Configure(ControlLinkSettingsOf(owner.Settings()));
+  };
+  hooks.open_telephone_line = [&] {
+    OpenAutopatchDevice(telephone, owner.Settings().APDeviceID, log);
+  };
+  hooks.restore_line_levels = [&] {
+    if (card_in_use) card->RestoreAtClose(owner.Settings());
+  };
   hooks.started = [&](bool ok) {
     if (!ok) {
       exit_code = 1;
@@ -259,6 +298,12 @@ int main(int argc, char** argv) {
     }
   };
   StationApp station(loop, log, owner, std::move(devices), std::move(hooks));
+  ControllerTransmitterSwitch transmitter(station.Controller());
+  control_link = std::make_unique<ControlLink>(loop, log, transmitter);
+  if (card_in_use) {
+    card->ConfigureAtStart(owner.Settings(), station.TransmitMixer());
+    station.Controller().SetReceiverLine(&card->ReceiverLine());
+  }
   station.Initialise();
   station.PostStartUpStep();
 
@@ -269,7 +314,10 @@ int main(int argc, char** argv) {
   }
   loop.Run();
 
+  control_link->Close();  // no remote command reaches a closing station
+  control_link.reset();
   station.Close();
+  telephone.Close();
   // Program end: the settings, when they changed (never the demonstration's).
   if (!demo) {
     if (Status saved = owner.SaveIfChanged(StationSettings::kPath);

@@ -48,4 +48,35 @@ grep -qF "transmitted audio goes to $wav" "$home/second.err" ||
 # The file holds the keyed time only (about 6 s), not the whole run.
 seconds=$(sox --i -D "$wav")
 awk -v s="$seconds" 'BEGIN { exit !(s > 5 && s < 8) }' || fail "transmitter file of $seconds s"
+# The web control page of the running station: its JSON status under the
+# owner's credentials, and no answer without them.
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+sed -i "s/^WebServerPort = .*/WebServerPort = $port/; s/^WebUsername = .*/WebUsername = \"owner\"/;
+        s/^WebPassword = .*/WebPassword = \"secret\"/" "$settings"
+"$station" --headless --simulate --run-seconds 60 2>"$home/web.err" &
+pid=$!
+status=""
+for _ in $(seq 100); do
+  status=$(python3 - "$port" <<'PY' 2>/dev/null
+import base64, sys, urllib.request
+request = urllib.request.Request("http://127.0.0.1:%s/status.json" % sys.argv[1])
+request.add_header("Authorization", "Basic " + base64.b64encode(b"owner:secret").decode())
+print(urllib.request.urlopen(request, timeout=5).read().decode())
+PY
+  ) && break
+  sleep 0.2
+done
+refused=$(python3 -c 'import sys, urllib.request, urllib.error
+try:
+    urllib.request.urlopen("http://127.0.0.1:%s/status.json" % sys.argv[1], timeout=5)
+    print("served")
+except urllib.error.HTTPError as e:
+    print(e.code)' "$port")
+kill -TERM "$pid"
+wait "$pid" || fail "station with its web page exited $? on SIGTERM"
+grep -q '"callsign": "N0CALL"' <<<"$status" || fail "no status from the web page: $status $(cat "$home/web.err")"
+grep -q '"mode": "Repeater"' <<<"$status" || fail "wrong mode on the web page: $status"
+[ "$refused" = 401 ] || fail "the status was answered without credentials: $refused"
+grep -q "Web server started on port $port" "$home/web.err" || fail "no word of the web server"
+
 echo "headless smoke test passed"

@@ -73,10 +73,13 @@ bool HardwareMixerSetup::ProbeDefaultDevice(StationSettings& settings) {
   SoundCardProbe probe(*tester_, nullptr, outputs_, inputs_,
                        settings.SampleRate);
   probe.Probe(-1);
-  if (!probe.input_supported || !probe.output_supported)
-    log_.LogError("kNoCompatibleSoundDevice");
-  if (!probe.full_duplex) settings.Simplex = 1;
-  return !probe.full_duplex;
+  const bool supported = probe.input_supported && probe.output_supported;
+  if (!supported) log_.LogError("kNoCompatibleSoundDevice");
+  // Only a device the station can use can be half duplex: without one the
+  // station runs on the simulated radio, which records and plays at once.
+  const bool half_duplex = supported && !probe.full_duplex;
+  if (half_duplex) settings.Simplex = 1;
+  return half_duplex;
 }
 
 SoundDeviceCheck HardwareMixerSetup::CheckConfiguredDevice(
@@ -90,14 +93,16 @@ SoundDeviceCheck HardwareMixerSetup::CheckConfiguredDevice(
     log_.LogError("kSoundDeviceNotCompatible");
     check.usable = false;
   }
-  check.half_duplex = !probe.full_duplex;
-  if (check.half_duplex) {
-    settings.Simplex = 1;
-    log_.LogWarning("kHalfDuplexSimplex", probe.input_name);
-  }
   if (probe.input_busy || probe.output_busy) {
     log_.LogError("kSoundDeviceBusy");
     check.usable = false;
+  }
+  // A device the station does not use cannot make it simplex: it runs on
+  // the simulated radio, which records and plays at once.
+  check.half_duplex = check.usable && !probe.full_duplex;
+  if (check.half_duplex) {
+    settings.Simplex = 1;
+    log_.LogWarning("kHalfDuplexSimplex", probe.input_name);
   }
   if (!check.usable) log_.LogWarning("kSoundDeviceUnusable", probe.input_name);
   return check;

@@ -117,14 +117,15 @@ TEST_F(HardwareMixerSetupTest, ConfiguredDeviceChecks) {
        false,
        false,
        {"E: The selected sound device is not available", unusable}},
+      // The station then runs on the simulated radio, which is duplex: the
+      // card cannot make it simplex.
       {"cannot record",
        DeviceOpen::kOpened,
        DeviceOpen::kFailed,
        false,
        false,
-       true,
-       {"E: One or more of the sound devices configured",
-        "W: The sound device USB Audio cannot record and play", unusable}},
+       false,
+       {"E: One or more of the sound devices configured", unusable}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,10 +150,18 @@ TEST_F(HardwareMixerSetupTest, DefaultDeviceThatCannotServeIsReported) {
   tester_->opens.erase({"plughw:CARD=PCH,DEV=0", kIn});
   tester_->duplex = false;
   settings_.Simplex = 0;
-  EXPECT_TRUE(setup_->ProbeDefaultDevice(settings_));
-  EXPECT_EQ(1, settings_.Simplex);
+  // Not a half-duplex device: no device the station could use at all.
+  EXPECT_FALSE(setup_->ProbeDefaultDevice(settings_));
+  EXPECT_EQ(0, settings_.Simplex);
   EXPECT_TRUE(recorder_.Has(Severity::kError,
                             "No compatible sound device is installed."));
+}
+
+TEST_F(HardwareMixerSetupTest, HalfDuplexDefaultDeviceMakesTheStationSimplex) {
+  tester_->duplex = false;
+  settings_.Simplex = 0;
+  EXPECT_TRUE(setup_->ProbeDefaultDevice(settings_));
+  EXPECT_EQ(1, settings_.Simplex);
 }
 
 TEST_F(HardwareMixerSetupTest, OwnersLevelsAreKeptForTheRunAndPutBackAtClose) {

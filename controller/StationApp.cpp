@@ -5,6 +5,7 @@
 #include "audio/AudioChannels.h"
 #include "controller/ControllerTimers.h"
 #include "controller/SimulatedRadio.h"
+#include "controller/StationLinks.h"
 #include "link/ConfigurePorts.h"
 #include "link/LinkSettings.h"
 #include "platform/ActivityLog.h"
@@ -22,24 +23,6 @@ double LevelGain(int32_t level) { return level * -0.01; }
 
 LineOpener ControlLines(const LineOpener& lines) {
   return lines ? lines : RefuseConsoles(OpenTtyModemLines);
-}
-
-// The control lines' settings, as plain values.
-LinkSettings LinkSettingsOf(const StationSettings& s) {
-  LinkSettings link;
-  link.TXControl = s.TXControl;
-  link.RXControl = s.RXControl;
-  link.TXControlPin = s.TXControlPin;
-  link.RXControlPin = s.RXControlPin;
-  link.TXHeartbeatPin = s.TXHeartbeatPin;
-  link.ModemPort = s.ModemPort;
-  link.ModemRings = s.ModemRings;
-  std::map<int, std::string> devices;
-  for (const auto& [name, path] : s.Ports) {
-    if (std::optional<int> port = ParsePortName(name)) devices[*port] = path;
-  }
-  link.port_paths = PortPathsWith(std::move(devices));
-  return link;
 }
 
 }  // namespace
@@ -85,9 +68,9 @@ StationApp::~StationApp() { Close(); }
 
 void StationApp::Initialise() {
   const StationSettings& s = Settings();
-  // The station's probe of the sound device decides half-duplex; the
-  // simulated radio and the ALSA devices here all record and play at once.
-  half_duplex_ = false;
+  // The program's probe of the sound device decides half-duplex; the
+  // simulated radio records and plays at once.
+  half_duplex_ = devices_.half_duplex;
   cw_.Configure(s.Speed, s.Pitch, s.Envelope, s.SampleRate);
   log_.LogInfo("kCwModuleConfigured");
   ConfigurePorts(LinkSettingsOf(s), tx_port_, rx_port_, loop_, log_, *this);

@@ -26,6 +26,9 @@ struct StationDevices {
   // Keyed with the PTT whenever the transmitter is the simulated radio's.
   // Borrowed; must outlive the station. Null when there is none.
   SimulatedRadio* radio = nullptr;
+  // The sound device cannot record and play at once (the probe's verdict):
+  // the transmit mixer plays only while the transmitter is keyed.
+  bool half_duplex = false;
 };
 
 struct StationHooks {
