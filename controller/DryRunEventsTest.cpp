@@ -43,20 +43,21 @@ class Recording {
     }
     return *this;
   }
-  // A touch-tone key of 200 ms, then 200 ms of the carrier's own tone.
-  Recording& Key(char key) {
+  // A touch-tone key of `seconds` (200 ms), then as long of the carrier's
+  // own tone.
+  Recording& Key(char key, double seconds = 0.2) {
     static const char* kKeys = "123A456B789C*0#D";
     const double rows[] = {697, 770, 852, 941};
     const double cols[] = {1209, 1336, 1477, 1633};
     const int k = static_cast<int>(std::string(kKeys).find(key));
-    const size_t n = static_cast<size_t>(0.2 * kRate);
+    const size_t n = static_cast<size_t>(seconds * kRate);
     for (size_t i = 0; i < n; ++i) {
       const double t = static_cast<double>(i) / kRate;
       samples_.push_back(
           static_cast<int16_t>(7000 * std::sin(2 * M_PI * rows[k / 4] * t) +
                                7000 * std::sin(2 * M_PI * cols[k % 4] * t)));
     }
-    return Tone(0.2, 300, 3000);
+    return Tone(seconds, 300, 3000);
   }
   void Write(const std::string& path) const {
     ASSERT_TRUE(WriteWavFile(path, kRate, samples_).IsOk());
@@ -187,6 +188,31 @@ TEST_F(DryRunEventsTest, KeyedSequenceDisablesTheTransmitter) {
   // Both changes are in the settings as saved at the end.
   const std::string saved = Out("settings.conf");
   EXPECT_NE(saved.find("AnncEnabled"), std::string::npos);
+}
+
+// DTMFDecoder chooses the receiver's decoder: keys of 60 ms, as radios
+// send stored sequences, are heard by the second decoder (the default) and
+// are too short for the first.
+TEST_F(DryRunEventsTest, TheSettingChoosesTheReceiversDecoder) {
+  Recording rx;
+  rx.Silence(2).Tone(1, 300, 3000).Key('5', 0.06).Key('#', 0.06);
+  rx.Tone(2, 300, 3000).Silence(5);
+  rx.Write(work_.File("rx.wav"));
+  for (const int decoder : {0, 1}) {
+    SCOPED_TRACE(decoder);
+    DryRunSpec spec = Spec(SettingsFile([decoder](StationSettings& s) {
+      s.DTMF["AnncDisable"] = "5#";
+      s.DTMFDecoder = decoder;
+    }));
+    spec.seconds = 12;
+    ASSERT_TRUE(RunDryRun(spec).IsOk());
+    const double heard = Logged("Received DTMF command: AnncDisable");
+    if (decoder == 1) {
+      EXPECT_NEAR(heard, 5.2, 0.5);  // at the carrier drop
+    } else {
+      EXPECT_LT(heard, 0);
+    }
+  }
 }
 
 TEST_F(DryRunEventsTest, EventPlaysInAQuietChannelAndWaitsForATransmission) {

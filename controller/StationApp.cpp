@@ -1,11 +1,10 @@
 #include "controller/StationApp.h"
 
-#include <map>
-
 #include "audio/AudioChannels.h"
 #include "controller/ControllerTimers.h"
 #include "controller/SimulatedRadio.h"
 #include "controller/StationLinks.h"
+#include "dsp/DtmfKeyDecoder.h"
 #include "link/ConfigurePorts.h"
 #include "link/LinkSettings.h"
 #include "platform/ActivityLog.h"
@@ -115,6 +114,8 @@ void StationApp::OpenReceiver() {
   capture.sample_rate = s.SampleRate;
   capture.dtmf_enable = s.DTMFEnable != 0;
   capture.dtmf = {s.DTMFTolerance, s.DTMFTwist, s.DTMFSN};
+  capture.dtmf_decoder =
+      DtmfDecoderKindFrom(s.DTMFDecoder, kDtmfDefaultDecoder);
   auto open = [&] {
     return receiver_.Open(s.RXAudioDevice, nullptr,
                           AudioCapture::kReceiverBufferMs, capture);
