@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "platform/Result.h"
+#include "platform/wave/WavLimits.h"
 
 namespace bw {
-
-// The most sample bytes a WAV file's 32-bit sizes can describe.
-inline constexpr uint64_t kMaxWavDataBytes = (0xFFFFFFFFull - 36) & ~1ull;
 
 // Writes `samples` at `rate` to `path` (replacing it). More samples than
 // `max_data_bytes` hold are refused before anything is written

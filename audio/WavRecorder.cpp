@@ -1,7 +1,9 @@
 #include "audio/WavRecorder.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -80,30 +82,47 @@ Status WavRecorder::Start(const std::string& path, int sample_rate) {
 Status WavRecorder::Append(std::span<const int16_t> samples) {
   if (!file_) return Status::Ok();
   const uint64_t room = (max_data_bytes_ - data_bytes_) / 2;
-  if (samples.size() <= room) {
-    Write(samples);
-    return Status::Ok();
+  const bool fits = samples.size() <= room;
+  if (!Write(fits ? samples : samples.first(static_cast<size_t>(room)))) {
+    // A full disk: keep what is there, complete, and say so. The stream
+    // took more than reached the disk: the header tells what is there.
+    const std::string why = std::strerror(errno);
+    struct stat info {};
+    if (::fstat(::fileno(file_.get()), &info) == 0) {
+      const uint64_t on_disk =
+          info.st_size > kHeaderBytes
+              ? static_cast<uint64_t>(info.st_size) - kHeaderBytes
+              : 0;
+      data_bytes_ = std::min(data_bytes_, on_disk & ~uint64_t{1});
+    }
+    const std::string path = path_;
+    Stop();
+    return Status::Failure("kCannotWriteSoundFile", path, why);
   }
-  Write(samples.first(static_cast<size_t>(room)));
+  if (fits) return Status::Ok();
   const std::string path = path_;
   Stop();
   return Status::Failure("kRecordingFull", path);
 }
 
-void WavRecorder::Write(std::span<const int16_t> samples) {
+bool WavRecorder::Write(std::span<const int16_t> samples) {
   // Little-endian on disk whatever the host.
   std::array<std::byte, 4096> out;
   size_t n = 0;
+  const auto flush = [&] {
+    const size_t written = std::fwrite(out.data(), 1, n, file_.get());
+    data_bytes_ += written & ~size_t{1};  // whole samples only
+    const bool ok = written == n;
+    n = 0;
+    return ok;
+  };
   for (int16_t s : samples) {
     out[n++] = static_cast<std::byte>(static_cast<uint16_t>(s) & 0xFF);
     out[n++] = static_cast<std::byte>(static_cast<uint16_t>(s) >> 8);
-    if (n == out.size()) {
-      std::fwrite(out.data(), 1, n, file_.get());
-      n = 0;
-    }
+    if (n == out.size() && !flush()) return false;
   }
-  std::fwrite(out.data(), 1, n, file_.get());
-  data_bytes_ += samples.size() * 2;
+  // The block reaches the file now, so that a full disk is found with it.
+  return flush() && std::fflush(file_.get()) == 0;
 }
 
 void WavRecorder::Stop() {

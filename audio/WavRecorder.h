@@ -46,8 +46,10 @@ class WavRecorder {
   Status Start(const std::string& path, int sample_rate);
   // Appends samples. When they would take the data past the limit, what
   // still fits is written, the recording stops (the file complete) and
-  // the result is kRecordingFull (%1 the path). Write errors are ignored.
-  // Harmless (Ok) when not recording.
+  // the result is kRecordingFull (%1 the path). A write error (a full
+  // disk) stops the recording too, keeping what was written, with
+  // kCannotWriteSoundFile (%1 the path, %2 why). Harmless (Ok) when not
+  // recording.
   Status Append(std::span<const int16_t> samples);
   // Fills in both sizes and closes; harmless when not recording.
   void Stop();
@@ -58,7 +60,7 @@ class WavRecorder {
   static int64_t FreeSpace(const std::string& path);
 
  private:
-  void Write(std::span<const int16_t> samples);
+  bool Write(std::span<const int16_t> samples);  // false: a write error
 
   FreeSpaceProbe probe_;
   const uint64_t max_data_bytes_;

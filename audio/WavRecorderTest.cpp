@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -115,6 +117,32 @@ TEST(WavRecorderTest, StopsBeforeItsSizesWouldOverflowAndSaysSo) {
     EXPECT_EQ(U32(b, 42), c.data_bytes);
     EXPECT_EQ(U32(b, 4), c.data_bytes + 38);
   }
+}
+
+// A disk that fills up during a recording: the process's file size limit
+// stands in for it (the write then fails with EFBIG instead of ENOSPC).
+TEST(WavRecorderTest, AWriteErrorStopsTheRecordingKeepingWhatWasWritten) {
+  TempFolder folder("recorder");
+  const std::string path = folder.File("full.wav");
+  WavRecorder rec([](const std::string&) -> int64_t { return -1; });
+  ASSERT_TRUE(rec.Start(path, 8000).IsOk());
+  ASSERT_TRUE(rec.Append(std::vector<int16_t>(1000, 7)).IsOk());
+  rlimit before{};
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+  const Status failed = rec.Append(std::vector<int16_t>(8000, 7));
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ("kCannotWriteSoundFile", failed.Key());
+  EXPECT_EQ(path, failed.Insert(1));
+  EXPECT_FALSE(rec.IsRecording());
+  const auto b = ReadAll(path);
+  ASSERT_EQ(4096u, b.size());
+  EXPECT_EQ(U32(b, 42), 4096u - 46);  // the header tells what is there
 }
 
 class MixerRecordingTest : public MixerFixture {};

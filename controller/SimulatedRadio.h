@@ -16,6 +16,7 @@
 // the radio every device, port and factory made from it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,11 @@ class SimulatedRadio {
   void ScheduleCarrier(const std::vector<CarrierChange>& changes, int port,
                        uint32_t carrier_bit);
 
+  // Told once when the transmitter's files stop being written (a full
+  // disk, the 4 GiB a WAV file holds): see TransmitterRecording.
+  void SetFailureHandler(std::function<void(const Status&)> handler) {
+    recording_.SetFailureHandler(std::move(handler));
+  }
   // Writes out the transmitter's files (see TransmitterRecording::Finish).
   void Finish(int64_t end_ms = -1) { recording_.Finish(end_ms); }
 

@@ -51,6 +51,11 @@ StationApp::StationApp(MessageLoop& loop, ActivityLog& log,
               ParlerinLibrary::DefaultPath()),
       events_({loop, log, settings, controller_, nullptr, announcements_,
                speech_, transmit_}) {
+  // A simulated transmitter whose file can take no more says so, once.
+  if (devices_.radio) {
+    devices_.radio->SetFailureHandler(
+        [this](const Status& failure) { log_.Log(Severity::kError, failure); });
+  }
   claims_.push_back(loop_.On(MM_WOM_DONE, [this](const Message& m) {
     if (transmit_.OwnsBuffer(m.lparam)) transmit_.OnBufferDone(m.lparam);
   }));

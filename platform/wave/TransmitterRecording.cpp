@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/MessageLoop.h"
+#include "platform/wave/WavLimits.h"
 
 namespace bw {
 
@@ -23,7 +24,8 @@ TransmitterRecording::TransmitterRecording(const MessageLoop& loop,
       layout_(layout),
       start_tick_(loop.Tick()),
       wav_path_(std::move(wav_path)),
-      timeline_path_(std::move(timeline_path)) {}
+      timeline_path_(std::move(timeline_path)),
+      max_data_bytes_(kMaxWavDataBytes) {}
 
 TransmitterRecording::~TransmitterRecording() { Finish(); }
 
@@ -109,7 +111,10 @@ void TransmitterRecording::SetKeyed(bool on) {
                  static_cast<long long>(file_ms / 1000),
                  static_cast<long long>(file_ms % 1000));
   }
-  std::fflush(timeline_.get());
+  if (std::fflush(timeline_.get()) != 0 || std::ferror(timeline_.get())) {
+    Fail(Status::Failure("kCannotWriteFile", timeline_path_,
+                         std::strerror(errno)));
+  }
 }
 
 void TransmitterRecording::Advance(int64_t to) {
@@ -139,11 +144,27 @@ void TransmitterRecording::Advance(int64_t to) {
   }
 }
 
+void TransmitterRecording::Fail(const Status& failure) {
+  if (failed_) return;
+  failed_ = true;
+  if (on_failure_) on_failure_(failure);
+}
+
 void TransmitterRecording::WriteSamples(const int16_t* samples, size_t count) {
-  if (!wav_ || count == 0) return;
-  sf_write_short(static_cast<SNDFILE*>(wav_.get()), samples,
-                 static_cast<sf_count_t>(count));
-  file_samples_ += static_cast<int64_t>(count);
+  if (!wav_ || count == 0 || failed_) return;
+  if (2 * static_cast<uint64_t>(file_samples_ + static_cast<int64_t>(count)) >
+      max_data_bytes_) {
+    Fail(Status::Failure("kRecordingFull", wav_path_));
+    return;
+  }
+  SNDFILE* file = static_cast<SNDFILE*>(wav_.get());
+  const sf_count_t written =
+      sf_write_short(file, samples, static_cast<sf_count_t>(count));
+  if (written != static_cast<sf_count_t>(count)) {
+    Fail(
+        Status::Failure("kCannotWriteSoundFile", wav_path_, sf_strerror(file)));
+  }
+  file_samples_ += std::max<int64_t>(0, written);
   // The sizes in the header, about once a second of audio: a reader during
   // the run sees nearly all of it, without a rewrite per block.
   if (file_samples_ - header_samples_ >= rate_) {

@@ -21,7 +21,11 @@
 //               while unkeyed; the timeline lines are "12.345\tkey".
 // The WAV file is 16-bit mono at the rate given; its header is brought up
 // to date about once a second of audio as it grows (and at Finish), so it
-// can be read during a run.
+// can be read during a run. A file that cannot be written on (a full disk)
+// or would pass what a WAV file can hold (4 GiB, about 54 hours at 11025
+// Hz) stops growing, and the failure handler hears of it once:
+// kCannotWriteSoundFile (%1 the path, %2 why), kCannotWriteFile for the
+// timeline, or kRecordingFull (%1 the path).
 //
 // Threads: main thread only (the loop's, as every wave device).
 // Lifetime: `loop` is borrowed and must outlive the recording.
@@ -30,6 +34,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -75,6 +80,13 @@ class TransmitterRecording {
   // (end_ms < 0), and closes both files. Harmless when closed.
   void Finish(int64_t end_ms = -1);
 
+  // Told once, on the main thread, when the files stop being written.
+  void SetFailureHandler(std::function<void(const Status&)> handler) {
+    on_failure_ = std::move(handler);
+  }
+  // The most sample bytes the WAV file gets (tests make it small).
+  void SetLimit(uint64_t max_data_bytes) { max_data_bytes_ = max_data_bytes; }
+
   int SampleRate() const { return rate_; }
   // Samples written to the WAV file so far.
   int64_t SamplesWritten() const { return file_samples_; }
@@ -95,6 +107,7 @@ class TransmitterRecording {
   // is sent (keyed) or not, with its audio or silence.
   void Advance(int64_t to);
   void WriteSamples(const int16_t* samples, size_t count);
+  void Fail(const Status& failure);
 
   const MessageLoop& loop_;
   const int rate_;
@@ -112,6 +125,9 @@ class TransmitterRecording {
   int64_t header_samples_ = 0;  // file_samples_ when the header was written
   bool keyed_ = false;
   std::vector<int16_t> chunk_;
+  uint64_t max_data_bytes_;
+  bool failed_ = false;  // the files stopped being written
+  std::function<void(const Status&)> on_failure_;
 };
 
 }  // namespace bw

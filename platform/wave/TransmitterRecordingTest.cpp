@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <string>
 #include <vector>
 
 #include "platform/VirtualTimeLoop.h"
@@ -189,6 +192,67 @@ TEST(TransmitterRecordingTest, FilesAppearWhenTheDeviceFirstOpens) {
 
   // A finished recording stays closed.
   EXPECT_FALSE(recording.Open().IsOk());
+}
+
+TEST(TransmitterRecordingTest, AFullFileStopsGrowingAndSaysSoOnce) {
+  TempFolder dir("tx-recording");
+  VirtualTimeLoop loop;
+  TransmitterRecording recording(loop, kRate, Layout::kOnAir,
+                                 dir.File("tx.wav"), dir.File("ptt.txt"));
+  recording.SetLimit(2 * 1000);  // a thousand samples, as 4 GiB would be
+  std::vector<Status> failures;
+  recording.SetFailureHandler(
+      [&](const Status& failure) { failures.push_back(failure); });
+  ASSERT_TRUE(recording.Open().IsOk());
+  for (int i = 0; i < 3; ++i) {
+    recording.SetKeyed(true);
+    recording.Play(Ramp(1, 800));
+    loop.RunFor(800 * 1000 / kRate + 1);
+    recording.SetKeyed(false);
+  }
+  recording.Finish();
+  ASSERT_EQ(1u, failures.size());
+  EXPECT_EQ("kRecordingFull", failures[0].Key());
+  EXPECT_EQ(dir.File("tx.wav"), failures[0].Insert(1));
+  EXPECT_LE(ReadSamples(dir.File("tx.wav")).size(), 1000u);
+  // The timeline still tells every key-up.
+  const std::string timeline = TempFolder::Read(dir.File("ptt.txt"));
+  int key_ups = 0;
+  for (size_t at = 0; (at = timeline.find("\tkey\t", at)) != timeline.npos;
+       ++at) {
+    ++key_ups;
+  }
+  EXPECT_EQ(3, key_ups);
+}
+
+// A disk that fills up: the process's file size limit stands in for it.
+TEST(TransmitterRecordingTest, AWriteErrorStopsTheFileAndSaysSoOnce) {
+  TempFolder dir("tx-recording");
+  VirtualTimeLoop loop;
+  TransmitterRecording recording(loop, kRate, Layout::kOnAir,
+                                 dir.File("tx.wav"), dir.File("ptt.txt"));
+  std::vector<Status> failures;
+  recording.SetFailureHandler(
+      [&](const Status& failure) { failures.push_back(failure); });
+  ASSERT_TRUE(recording.Open().IsOk());
+  rlimit before{};
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 8192;
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+  recording.SetKeyed(true);
+  for (int i = 0; i < 10; ++i) {
+    recording.Play(Ramp(1, 1000));
+    loop.RunFor(1000 * 1000 / kRate + 1);
+  }
+  recording.SetKeyed(false);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  recording.Finish();
+  ASSERT_EQ(1u, failures.size());
+  EXPECT_EQ("kCannotWriteSoundFile", failures[0].Key());
+  EXPECT_EQ(dir.File("tx.wav"), failures[0].Insert(1));
 }
 
 TEST(TransmitterRecordingTest, AFolderThatCannotBeWrittenFailsToOpen) {
