@@ -27,14 +27,22 @@ bool PathExists(const std::string& path) {
 
 StationEvents::StationEvents(StationEventsParts parts)
     : parts_(parts),
+      save_watch_(parts.log),
       events_(ListOptions(parts)),
       controls_(parts.loop, parts.controller, parts.view),
       runner_(parts.loop, parts.log, parts.settings.Settings(), events_,
               controls_, {parts.announcements, parts.speech, parts.transmit}),
       dtmf_({parts.loop, parts.log, parts.settings, events_, controls_, runner_,
              parts.patch ? *parts.patch : idle_patch_, parts.transmit}) {
+  events_.SetObserver(&save_watch_);
   parts_.controller.SetAnnouncements(&runner_);
   parts_.controller.SetDtmf(&dtmf_);
+}
+
+void StationEvents::SaveWatch::EventFileSaveFailed(const Status& status) {
+  if (failing_) return;  // said already; said again after the next save
+  failing_ = true;
+  log_.Log(Severity::kError, status);
 }
 
 StationEvents::~StationEvents() {

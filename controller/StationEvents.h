@@ -75,8 +75,21 @@ class StationEvents {
   DtmfCommands& Dtmf() { return dtmf_; }
 
  private:
+  // Logs a failed save of the event file once, until a save succeeds.
+  class SaveWatch final : public EventListObserver {
+   public:
+    explicit SaveWatch(ActivityLog& log) : log_(log) {}
+    void EventFileSaveFailed(const Status& status) override;
+    void EventFileSaved() override { failing_ = false; }
+
+   private:
+    ActivityLog& log_;
+    bool failing_ = false;
+  };
+
   StationEventsParts parts_;
   PatchSeam idle_patch_;
+  SaveWatch save_watch_;
   EventList events_;
   ControllerStationControls controls_;
   AnnouncementRunner runner_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "audio/testing/SoundFiles.h"
@@ -92,6 +93,34 @@ TEST_F(StationEventsTest, FirstRunCreatesTheFileAtTheFirstRun) {
   ASSERT_TRUE(saved.IsOk());
   ASSERT_EQ(saved->events.size(), 1u);
   EXPECT_NE(saved->events[0]->LastRun, 0);
+}
+
+TEST_F(StationEventsTest, AFailedSaveIsLoggedOnceUntilASaveWorksAgain) {
+  MakeStation();
+  station_->Start();
+  const auto add = [this](const char* name) {
+    auto event = std::make_unique<CEvent>();
+    event->ApplyDefaults(loop_.Now());
+    event->Name = name;
+    station_->Events().AddEvent(std::move(event));
+  };
+  const auto failures = [this] {
+    return kept_log_.Count(Severity::kError, "Cannot save the event file");
+  };
+  add("Net");
+  ASSERT_TRUE(TempFolder::Exists(File()));
+  std::filesystem::remove_all(data_.path());  // the folder is gone
+  add("Weather");
+  add("Bulletin");
+  EXPECT_EQ(failures(), 1);
+  std::filesystem::create_directories(data_.path());
+  add("Swapnet");  // saved again
+  EXPECT_EQ(failures(), 1);
+  std::filesystem::remove_all(data_.path());
+  add("Contest");
+  EXPECT_EQ(failures(), 2);
+  std::filesystem::create_directories(data_.path());
+  station_->Stop();
 }
 
 TEST_F(StationEventsTest, KeyedSequenceDisablesTheTransmitterAtTheDrop) {

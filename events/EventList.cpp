@@ -295,6 +295,7 @@ void EventList::SaveIfChanged() {
   Status status = WriteEventFile(event_file_, bytes);
   if (status.IsOk()) {
     saved_ = std::move(bytes);
+    if (observer_) observer_->EventFileSaved();
   } else if (observer_) {
     observer_->EventFileSaveFailed(status);
   }

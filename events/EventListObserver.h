@@ -21,6 +21,8 @@ class EventListObserver {
   // Saving the event file after a change failed (kEventFileCannotSave);
   // the list is unchanged and the next change tries again.
   virtual void EventFileSaveFailed(const Status& /*status*/) {}
+  // Saving the event file after a change succeeded.
+  virtual void EventFileSaved() {}
 };
 
 }  // namespace bw
