@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "audio/SoundCardProbe.h"
-#include "platform/mixer/TableMixerBackend.h"
+#include "platform/mixer/testing/TableMixerBackend.h"
 
 namespace bw {
 

@@ -16,7 +16,7 @@
 #include "platform/mixer/ConfigureLines.h"
 #include "platform/mixer/HardwareMixer.h"
 #include "platform/mixer/LineLevels.h"
-#include "platform/mixer/TableMixerBackend.h"
+#include "platform/mixer/testing/TableMixerBackend.h"
 
 namespace bw {
 

@@ -7,7 +7,7 @@
 #include "platform/ActivityLog.h"
 #include "platform/VirtualTimeLoop.h"
 #include "platform/mixer/LineLevels.h"
-#include "platform/mixer/TableMixerBackend.h"
+#include "platform/mixer/testing/TableMixerBackend.h"
 #include "platform/testing/LogRecorder.h"
 #include "platform/testing/TempFolder.h"
 

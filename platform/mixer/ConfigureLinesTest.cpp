@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/mixer/ConfigureLines.h"
-#include "platform/mixer/TableMixerBackend.h"
+#include "platform/mixer/testing/TableMixerBackend.h"
 
 namespace bw {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/mixer/LineLevels.h"
-#include "platform/mixer/TableMixerBackend.h"
+#include "platform/mixer/testing/TableMixerBackend.h"
 #include "platform/testing/TempFolder.h"
 
 namespace bw {

@@ -1,8 +1,8 @@
 // MixerBackend: the sound cards' mixers as ALSA shows them, one card (or
 // plugin control device) at a time, element by element. The station's
 // mixer operations (HardwareMixer, LineLevels) are written against this;
-// AlsaMixerBackend is the real one, TableMixerBackend a table of elements
-// for tests.
+// AlsaMixerBackend is the real one; testing/TableMixerBackend, a table of
+// elements, stands in for cards in tests.
 //
 // A card is named three ways: its number here (the mixer id, 0 .. count-1,
 // in the order of ALSA's card numbers, then the plugin devices), its

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mixer/MixerReport.h"
-#include "platform/mixer/TableMixerBackend.h"
+#include "platform/mixer/testing/TableMixerBackend.h"
 
 namespace bw {
 

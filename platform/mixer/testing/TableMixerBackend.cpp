@@ -1,4 +1,4 @@
-#include "platform/mixer/TableMixerBackend.h"
+#include "platform/mixer/testing/TableMixerBackend.h"
 
 #include <algorithm>
 #include <cassert>
