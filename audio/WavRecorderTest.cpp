@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +8,7 @@
 
 #include "audio/WavRecorder.h"
 #include "audio/testing/MixerFixture.h"
+#include "platform/testing/FileSizeLimit.h"
 #include "platform/testing/TempFolder.h"
 
 namespace bw {
@@ -127,15 +126,11 @@ TEST(WavRecorderTest, AWriteErrorStopsTheRecordingKeepingWhatWasWritten) {
   WavRecorder rec([](const std::string&) -> int64_t { return -1; });
   ASSERT_TRUE(rec.Start(path, 8000).IsOk());
   ASSERT_TRUE(rec.Append(std::vector<int16_t>(1000, 7)).IsOk());
-  rlimit before{};
-  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = before;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
-  const Status failed = rec.Append(std::vector<int16_t>(8000, 7));
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, old_handler);
+  Status failed = Status::Ok();
+  {
+    FileSizeLimit full_disk(4096);
+    failed = rec.Append(std::vector<int16_t>(8000, 7));
+  }
 
   EXPECT_EQ("kCannotWriteSoundFile", failed.Key());
   EXPECT_EQ(path, failed.Insert(1));

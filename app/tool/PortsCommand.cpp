@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tool/StoredSettings.h"
 #include "app/tool/ToolArgs.h"
 #include "app/tool/ToolCommand.h"
 #include "controller/StationSettings.h"
@@ -28,15 +29,7 @@ int RunPorts(int argc, char** argv) {
   if (!args.Positional().empty())
     return ToolArgs::Fail("ports", "expected no arguments", kUsage);
 
-  StationSettings settings;
-  settings.SetDefaults(StationSettings::Access::kReadOnly);
-  std::vector<Status> warnings;
-  settings.LoadSettings(StationSettings::kPath, &warnings,
-                        StationSettings::Access::kReadOnly);
-  for (const Status& w : warnings) {
-    std::fprintf(stderr, "tarnhollow-tool ports: %s\n",
-                 FormatMessage(w.Key(), w.Insert(1), w.Insert(2)).c_str());
-  }
+  const StationSettings settings = StoredSettings("ports");
 
   const std::vector<SerialDevice> devices = ListSerialDevices();
   std::map<std::string, const SerialDevice*> by_path;

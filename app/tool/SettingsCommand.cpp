@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tool/StoredSettings.h"
 #include "app/tool/ToolArgs.h"
 #include "app/tool/ToolCommand.h"
 #include "controller/StationSettings.h"
@@ -56,16 +57,9 @@ int RunSettings(int argc, char** argv) {
   if (!args.Positional().empty())
     return ToolArgs::Fail("settings", "expected no arguments", kUsage);
 
-  StationSettings settings;
-  settings.SetDefaults(StationSettings::Access::kReadOnly);
-  std::vector<Status> warnings;
-  const bool loaded = settings.LoadSettings(StationSettings::kPath, &warnings,
-                                            StationSettings::Access::kReadOnly);
-  for (const Status& w : warnings) {
-    std::fprintf(stderr, "tarnhollow-tool settings: %s\n",
-                 FormatMessage(w.Key(), w.Insert(1), w.Insert(2)).c_str());
-  }
-  if (!loaded && warnings.empty()) {
+  bool stored = false;
+  const StationSettings settings = StoredSettings("settings", &stored);
+  if (!stored) {
     std::fprintf(stderr,
                  "tarnhollow-tool settings: no settings stored yet; these are "
                  "the defaults\n");

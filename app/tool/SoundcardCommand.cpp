@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/tool/StoredSettings.h"
 #include "app/tool/ToolArgs.h"
 #include "app/tool/ToolCommand.h"
 #include "audio/AlsaSoundDeviceTester.h"
@@ -42,15 +43,7 @@ int RunSoundcard(int argc, char** argv) {
       ListWaveDevices(WaveDirection::kInput);
   const std::vector<WaveDeviceInfo> outputs =
       ListWaveDevices(WaveDirection::kOutput);
-  StationSettings settings;
-  settings.SetDefaults(StationSettings::Access::kReadOnly);
-  std::vector<Status> warnings;
-  settings.LoadSettings(StationSettings::kPath, &warnings,
-                        StationSettings::Access::kReadOnly);
-  for (const Status& w : warnings) {
-    std::fprintf(stderr, "tarnhollow-tool soundcard: %s\n",
-                 FormatMessage(w.Key(), w.Insert(1), w.Insert(2)).c_str());
-  }
+  const StationSettings settings = StoredSettings("soundcard");
   long device = settings.RXAudioDevice;
   if (!args.Positional().empty()) {
     const std::optional<long> n =

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "platform/VirtualTimeLoop.h"
+#include "platform/testing/FileSizeLimit.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/wave/SimulatedTransmitter.h"
 #include "platform/wave/TransmitterRecording.h"
@@ -235,20 +234,15 @@ TEST(TransmitterRecordingTest, AWriteErrorStopsTheFileAndSaysSoOnce) {
   recording.SetFailureHandler(
       [&](const Status& failure) { failures.push_back(failure); });
   ASSERT_TRUE(recording.Open().IsOk());
-  rlimit before{};
-  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = before;
-  small.rlim_cur = 8192;
-  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
-  recording.SetKeyed(true);
-  for (int i = 0; i < 10; ++i) {
-    recording.Play(Ramp(1, 1000));
-    loop.RunFor(1000 * 1000 / kRate + 1);
+  {
+    FileSizeLimit full_disk(8192);
+    recording.SetKeyed(true);
+    for (int i = 0; i < 10; ++i) {
+      recording.Play(Ramp(1, 1000));
+      loop.RunFor(1000 * 1000 / kRate + 1);
+    }
+    recording.SetKeyed(false);
   }
-  recording.SetKeyed(false);
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, old_handler);
   recording.Finish();
   ASSERT_EQ(1u, failures.size());
   EXPECT_EQ("kCannotWriteSoundFile", failures[0].Key());
