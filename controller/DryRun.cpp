@@ -237,7 +237,8 @@ Status RunDryRun(const DryRunSpec& spec, DryRunSummary* summary) {
       !s.IsOk()) {
     return s;
   }
-  if (fs::exists(events_file)) {
+  std::error_code no_events;  // exists() without one can throw
+  if (fs::exists(events_file, no_events)) {
     if (Status s = CopyFile(events_file, staging.File("Events.dat"));
         !s.IsOk()) {
       return s;
@@ -252,8 +253,8 @@ Status RunDryRun(const DryRunSpec& spec, DryRunSummary* summary) {
   for (const char* name : kOutputs) {
     const std::string from = staging.File(name);
     const std::string to = spec.out_dir + "/" + name;
-    if (!fs::exists(from)) continue;
     std::error_code error;
+    if (!fs::exists(from, error)) continue;
     fs::rename(from, to, error);
     if (error) {
       for (const std::string& done : moved) fs::remove(done, error);
