@@ -298,6 +298,8 @@ int main(int argc, char** argv) {
     }
   };
   StationApp station(loop, log, owner, std::move(devices), std::move(hooks));
+  station.Controller().SetView(&view);
+  station.Events().SetView(&view);
   ControllerTransmitterSwitch transmitter(station.Controller());
   control_link = std::make_unique<ControlLink>(loop, log, transmitter);
   if (card_in_use) {

@@ -43,6 +43,8 @@ timeline=$data/SimulatedTransmitter-ptt.txt
 wav=$data/SimulatedTransmitter.wav
 grep -qF "transmitted audio goes to $wav" "$home/second.err" ||
   fail "the terminal does not say where the transmitted audio goes"
+grep -q "^status   mode: Repeater$" "$home/second.err" ||
+  fail "the terminal does not show the mode"
 [ "$(grep -c $'\tkey\t' "$timeline")" = 1 ] || fail "not one key-up: $(cat "$timeline")"
 [ "$(grep -c $'\tunkey\t' "$timeline")" = 1 ] || fail "not one unkey: $(cat "$timeline")"
 # The file holds the keyed time only (about 6 s), not the whole run.
