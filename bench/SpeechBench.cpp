@@ -7,15 +7,16 @@
 //   SpeechBench --cold-probe RATE   (internal: one first Speak in a fresh
 //                                    process, prints its microseconds)
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "speech/ParlerinLibrary.h"
 #include "speechlib/Parlerin.h"
 
 #ifndef PARLERIN_LIBRARY_PATH
@@ -34,31 +35,32 @@ constexpr const char* kAnnouncement =
     "Check-ins with traffic are taken first, then general check-ins. "
     "The repeater is open to all licensed amateurs. Seventy three.";
 
+// The speech library as the station loads it (speech/ParlerinLibrary),
+// its callback taken off again before it goes.
 struct Library {
-  void* handle = nullptr;
+  std::unique_ptr<ParlerinLibrary> lib;
   ParlerinSetCallbackAndFormatFn set = nullptr;
   ParlerinTalkCreateFn create = nullptr;
   ParlerinTalkReleaseFn release = nullptr;
   ParlerinTalkSayFn say = nullptr;
 
   bool Open() {
-    handle = dlopen(PARLERIN_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return false;
-    set = reinterpret_cast<ParlerinSetCallbackAndFormatFn>(
-        dlsym(handle, "SetCallbackAndFormat"));
-    create = reinterpret_cast<ParlerinTalkCreateFn>(
-        dlsym(handle, "ParlerinTalkCreate"));
-    release = reinterpret_cast<ParlerinTalkReleaseFn>(
-        dlsym(handle, "ParlerinTalkRelease"));
-    say = reinterpret_cast<ParlerinTalkSayFn>(dlsym(handle, "ParlerinTalkSay"));
+    Result<ParlerinLibrary> loaded =
+        ParlerinLibrary::Load(PARLERIN_LIBRARY_PATH);
+    if (!loaded.IsOk()) return false;
+    lib = std::make_unique<ParlerinLibrary>(std::move(*loaded));
+    set = lib->set_callback_and_format;
+    create = lib->talk_create;
+    release = lib->talk_release;
+    say = lib->talk_say;
     return set && create && release && say;
   }
   void Close() {
-    if (handle == nullptr) return;
-    set(nullptr, nullptr, nullptr);
-    dlclose(handle);
-    handle = nullptr;
+    if (!lib) return;
+    if (set) set(nullptr, nullptr, nullptr);
+    lib.reset();
   }
+  ~Library() { Close(); }
 };
 
 ParlerinWaveFormat Pcm16Mono(uint32_t rate) {
