@@ -63,15 +63,15 @@ void BM_DryRunHour(benchmark::State& state) {
                  rate);
     std::fclose(f);
   }
-  DryRunSpec spec;
-  spec.receiver_path = rx;
-  spec.settings_path = settings;
-  spec.out_dir = (dir / "out").string();
-  spec.start_clock = 1'700'000'000;
-  spec.seconds = 3600;
+  DryRunOptions options;
+  options.receiver_path = rx;
+  options.settings_path = settings;
+  options.out_dir = (dir / "out").string();
+  options.start_clock = 1'700'000'000;
+  options.seconds = 3600;
   DryRunSummary summary;
   for (auto _ : state) {
-    if (Status ran = RunDryRun(spec, &summary); !ran.IsOk()) {
+    if (Status ran = RunDryRun(options, &summary); !ran.IsOk()) {
       state.SkipWithError(ran.Key().c_str());
       break;
     }

@@ -153,33 +153,34 @@ Status LoadSettings(const std::string& path, const Staging& staging,
 
 }  // namespace
 
-Status RunDryRun(const DryRunSpec& spec, DryRunSummary* summary) {
+Status RunDryRun(const DryRunOptions& options, DryRunSummary* summary) {
   DryRunSummary local;
   DryRunSummary& out = summary ? *summary : local;
   Staging staging;
-  if (Status made = staging.Make(spec.out_dir); !made.IsOk()) return made;
+  if (Status made = staging.Make(options.out_dir); !made.IsOk()) return made;
 
   Result<int64_t> length =
-      DecodeReceiver(spec.receiver_path, staging.File("receiver.wav"));
+      DecodeReceiver(options.receiver_path, staging.File("receiver.wav"));
   if (!length.IsOk()) return length.Error();
   std::unique_ptr<StationSettings> settings;
-  if (Status loaded = LoadSettings(spec.settings_path, staging,
-                                   spec.program_folder, settings, out.warnings);
+  if (Status loaded =
+          LoadSettings(options.settings_path, staging, options.program_folder,
+                       settings, out.warnings);
       !loaded.IsOk()) {
     return loaded;
   }
   const std::string events_file = EventFilePath(settings->DataFolder);
-  if (!spec.events_path.empty()) {
-    Result<EventFileContents> events = ReadEventFile(spec.events_path);
+  if (!options.events_path.empty()) {
+    Result<EventFileContents> events = ReadEventFile(options.events_path);
     if (!events.IsOk()) return events.Error();
     if (events->damaged)
-      return DamagedEventFileWarning(spec.events_path, *events);
-    if (Status copied = CopyFile(spec.events_path, events_file);
+      return DamagedEventFileWarning(options.events_path, *events);
+    if (Status copied = CopyFile(options.events_path, events_file);
         !copied.IsOk()) {
       return copied;
     }
   }
-  if (spec.has_carrier && settings->RXControl == 0)
+  if (options.has_carrier && settings->RXControl == 0)
     out.warnings.push_back(
         "the settings take the carrier from the audio (RXControl 0); the "
         "carrier file is not used");
@@ -189,11 +190,12 @@ Status RunDryRun(const DryRunSpec& spec, DryRunSummary* summary) {
     return Status::Failure("kCannotWriteFile", staging.File("log.txt"),
                            std::strerror(errno));
   }
-  out.seconds = spec.seconds >= 0 ? spec.seconds : (*length + 999) / 1000 + 60;
+  out.seconds =
+      options.seconds >= 0 ? options.seconds : (*length + 999) / 1000 + 60;
   const uint64_t run_ms = static_cast<uint64_t>(out.seconds) * 1000;
   Status result = Status::Ok();
   {
-    VirtualTimeLoop loop(spec.start_clock, 0);
+    VirtualTimeLoop loop(options.start_clock, 0);
     ActivityLog log(loop);
     DryRunLog view(loop, log_file);
     log.SetView(&view);
@@ -204,8 +206,9 @@ Status RunDryRun(const DryRunSpec& spec, DryRunSummary* summary) {
                          staging.File("receiver.wav"),
                          staging.File("transmitter.wav"),
                          staging.File("ptt.txt"));
-    radio.SetShownNames(spec.receiver_path, spec.out_dir + "/transmitter.wav",
-                        spec.out_dir + "/ptt.txt");
+    radio.SetShownNames(options.receiver_path,
+                        options.out_dir + "/transmitter.wav",
+                        options.out_dir + "/ptt.txt");
     result = radio.Open();
     if (result.IsOk()) {
       SettingsOwner owner(std::move(*settings));
@@ -215,8 +218,9 @@ Status RunDryRun(const DryRunSpec& spec, DryRunSummary* summary) {
         StationApp station(loop, log, owner, std::move(devices));
         station.Initialise();
         station.PostStartUpStep();
-        if (spec.has_carrier && rx_control != 0)
-          radio.ScheduleCarrier(spec.carrier, rx_control, CarrierBit(rx_pin));
+        if (options.has_carrier && rx_control != 0)
+          radio.ScheduleCarrier(options.carrier, rx_control,
+                                CarrierBit(rx_pin));
         loop.RunFor(run_ms);
         station.Close();
         loop.Settle();
@@ -252,7 +256,7 @@ Status RunDryRun(const DryRunSpec& spec, DryRunSummary* summary) {
   std::vector<std::string> moved;
   for (const char* name : kOutputs) {
     const std::string from = staging.File(name);
-    const std::string to = spec.out_dir + "/" + name;
+    const std::string to = options.out_dir + "/" + name;
     std::error_code error;
     if (!fs::exists(from, error)) continue;
     fs::rename(from, to, error);

@@ -31,7 +31,7 @@
 
 namespace bw {
 
-struct DryRunSpec {
+struct DryRunOptions {
   std::string receiver_path;  // the receiver's recording
   std::string settings_path;  // a settings file in the station's format
   std::string events_path;    // an event file, or ""
@@ -49,12 +49,13 @@ struct DryRunSummary {
   std::vector<std::string> warnings;  // for the terminal: texts, not logged
 };
 
-// Runs the station as `spec` says. Failures (nothing is left in out_dir):
+// Runs the station as `options` says. Failures (nothing is left in out_dir):
 // a recording that cannot be read (kCannotReadSoundFile), a settings file
 // that cannot be read or is damaged (kSettingsCannotRead, kSettingsDamaged),
 // an event file that cannot be read or is damaged (kEventFileCannotOpen,
 // kEventFileDamaged), an output folder that cannot be written
 // (kCannotWriteFile, kCannotCreateFolder).
-Status RunDryRun(const DryRunSpec& spec, DryRunSummary* summary = nullptr);
+Status RunDryRun(const DryRunOptions& options,
+                 DryRunSummary* summary = nullptr);
 
 }  // namespace bw

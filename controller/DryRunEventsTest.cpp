@@ -86,14 +86,14 @@ class DryRunEventsTest : public ::testing::Test {
     EXPECT_TRUE(s.SaveSettings(StationSettings::kPath));
     return scratch_.SettingsFile();
   }
-  DryRunSpec Spec(const std::string& settings) {
-    DryRunSpec spec;
-    spec.receiver_path = work_.File("rx.wav");
-    spec.settings_path = settings;
-    spec.start_clock = kStart;
-    spec.out_dir = work_.File("out");
-    TempFolder::Write(spec.out_dir + "/.keep", "");
-    return spec;
+  DryRunOptions Options(const std::string& settings) {
+    DryRunOptions options;
+    options.receiver_path = work_.File("rx.wav");
+    options.settings_path = settings;
+    options.start_clock = kStart;
+    options.out_dir = work_.File("out");
+    TempFolder::Write(options.out_dir + "/.keep", "");
+    return options;
   }
   std::string Out(const std::string& name) {
     return TempFolder::Read(work_.File("out/" + name));
@@ -164,12 +164,12 @@ TEST_F(DryRunEventsTest, KeyedSequenceDisablesTheTransmitter) {
   rx.Silence(6).Tone(1, 300, 3000).Key('0').Key('#').Tone(2, 300, 3000);
   rx.Silence(9).Tone(5, 300, 3000).Silence(5);
   rx.Write(work_.File("rx.wav"));
-  DryRunSpec spec = Spec(SettingsFile([](StationSettings& s) {
+  DryRunOptions options = Options(SettingsFile([](StationSettings& s) {
     s.DTMF["AnncDisable"] = "5#";
     s.DTMF["RepeaterDisable"] = "0#";
   }));
-  spec.seconds = 40;
-  ASSERT_TRUE(RunDryRun(spec).IsOk());
+  options.seconds = 40;
+  ASSERT_TRUE(RunDryRun(options).IsOk());
 
   const double first = Logged("Received DTMF command: AnncDisable");
   const double second = Logged("Received DTMF command: RepeaterDisable");
@@ -200,12 +200,12 @@ TEST_F(DryRunEventsTest, TheSettingChoosesTheReceiversDecoder) {
   rx.Write(work_.File("rx.wav"));
   for (const int decoder : {0, 1}) {
     SCOPED_TRACE(decoder);
-    DryRunSpec spec = Spec(SettingsFile([decoder](StationSettings& s) {
+    DryRunOptions options = Options(SettingsFile([decoder](StationSettings& s) {
       s.DTMF["AnncDisable"] = "5#";
       s.DTMFDecoder = decoder;
     }));
-    spec.seconds = 12;
-    ASSERT_TRUE(RunDryRun(spec).IsOk());
+    options.seconds = 12;
+    ASSERT_TRUE(RunDryRun(options).IsOk());
     const double heard = Logged("Received DTMF command: AnncDisable");
     if (decoder == 1) {
       EXPECT_NEAR(heard, 5.2, 0.5);  // at the carrier drop
@@ -237,13 +237,13 @@ TEST_F(DryRunEventsTest, EventPlaysInAQuietChannelAndWaitsForATransmission) {
   Recording rx;
   rx.Silence(50).Tone(25, 300, 3000).Silence(5);
   rx.Write(work_.File("rx.wav"));
-  DryRunSpec spec = Spec(SettingsFile([](StationSettings& s) {
+  DryRunOptions options = Options(SettingsFile([](StationSettings& s) {
     s.InactivityTime = 10;
     s.IDAfterAnnounce = 0;
   }));
-  spec.events_path = work_.File("Events.dat");
-  spec.seconds = 180;
-  ASSERT_TRUE(RunDryRun(spec).IsOk());
+  options.events_path = work_.File("Events.dat");
+  options.seconds = 180;
+  ASSERT_TRUE(RunDryRun(options).IsOk());
 
   const double net_at = Logged("Starting announcement \"Net\"");
   EXPECT_GE(net_at, 85);
@@ -272,16 +272,16 @@ TEST_F(DryRunEventsTest, LongAnnouncementPausesAndIdentifiesAfterwards) {
   TempFolder::Write(work_.File("Events.dat"),
                     SerializeEventFile({event.get()}));
   Recording().Silence(90).Write(work_.File("rx.wav"));
-  DryRunSpec spec = Spec(SettingsFile([](StationSettings& s) {
+  DryRunOptions options = Options(SettingsFile([](StationSettings& s) {
     s.InactivityTime = 10;
     s.AnnouncementBreakTimeMin = 5;
     s.AnnouncementBreakTimeMax = 10;
     s.AnnouncementPauseDuration = 5;
     s.IDAfterAnnounce = 1;
   }));
-  spec.events_path = work_.File("Events.dat");
-  spec.seconds = 90;
-  ASSERT_TRUE(RunDryRun(spec).IsOk());
+  options.events_path = work_.File("Events.dat");
+  options.seconds = 90;
+  ASSERT_TRUE(RunDryRun(options).IsOk());
 
   const double start = Logged("Starting announcement \"Talk\"");
   const double paused = Logged("Pausing announcement");

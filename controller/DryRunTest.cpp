@@ -94,10 +94,10 @@ class DryRunTest : public ::testing::Test {
  protected:
   DryRunTest() {
     TempFolder::Write(dir_.File("settings.conf"), kRepeater);
-    spec_.settings_path = dir_.File("settings.conf");
-    spec_.receiver_path = dir_.File("rx.wav");
-    spec_.out_dir = dir_.File("out");
-    spec_.start_clock = 1'700'000'000;
+    options_.settings_path = dir_.File("settings.conf");
+    options_.receiver_path = dir_.File("rx.wav");
+    options_.out_dir = dir_.File("out");
+    options_.start_clock = 1'700'000'000;
   }
 
   // The receiver hears `bursts` (start, end in seconds) of a 300 Hz voice
@@ -111,11 +111,12 @@ class DryRunTest : public ::testing::Test {
             9000 * std::sin(2 * M_PI * 300 * static_cast<double>(i) / kRate));
       }
     }
-    ASSERT_TRUE(WriteWavFile(spec_.receiver_path, kRate, samples).IsOk());
+    ASSERT_TRUE(WriteWavFile(options_.receiver_path, kRate, samples).IsOk());
   }
 
   std::vector<int16_t> Transmitted() {
-    Result<WavContents> wav = ReadWavFile(spec_.out_dir + "/transmitter.wav");
+    Result<WavContents> wav =
+        ReadWavFile(options_.out_dir + "/transmitter.wav");
     if (!wav.IsOk()) {
       ADD_FAILURE() << "no transmitter.wav";
       return {};
@@ -126,21 +127,21 @@ class DryRunTest : public ::testing::Test {
   }
 
   TempFolder dir_{"dryrun"};
-  DryRunSpec spec_;
+  DryRunOptions options_;
 };
 
 TEST_F(DryRunTest,
        TwoTransmissionsAreRepeatedWithCourtesyToneAndIdentification) {
   Record(40, {{1.0, 3.0}, {20.0, 22.0}});
-  spec_.seconds = 40;
+  options_.seconds = 40;
   DryRunSummary summary;
-  ASSERT_TRUE(RunDryRun(spec_, &summary).IsOk());
+  ASSERT_TRUE(RunDryRun(options_, &summary).IsOk());
   EXPECT_EQ(40, summary.seconds);
   EXPECT_EQ(2, summary.key_ups);
 
   // ptt.txt: a key-up as each transmission begins, an unkey once the tail
   // after it is over.
-  const std::vector<PttChange> ptt = ReadPtt(spec_.out_dir + "/ptt.txt");
+  const std::vector<PttChange> ptt = ReadPtt(options_.out_dir + "/ptt.txt");
   ASSERT_EQ(4u, ptt.size());
   EXPECT_TRUE(ptt[0].key);
   EXPECT_NEAR(1.0, ptt[0].at, 0.5);
@@ -182,14 +183,14 @@ TEST_F(DryRunTest,
 
 TEST_F(DryRunTest, WritesTheLogAndTheSettingsAsSaved) {
   Record(2, {});
-  ASSERT_TRUE(RunDryRun(spec_).IsOk());
-  const std::string log = TempFolder::Read(spec_.out_dir + "/log.txt");
+  ASSERT_TRUE(RunDryRun(options_).IsOk());
+  const std::string log = TempFolder::Read(options_.out_dir + "/log.txt");
   EXPECT_NE(std::string::npos, log.find("\tinformation\tApplication started\n"))
       << log;
   EXPECT_EQ(0u, log.find("0.000\tinformation\tCW module configured\n")) << log;
   // Nothing changed them, so the station saved what it read.
-  EXPECT_EQ(TempFolder::Read(spec_.settings_path),
-            TempFolder::Read(spec_.out_dir + "/settings.conf"));
+  EXPECT_EQ(TempFolder::Read(options_.settings_path),
+            TempFolder::Read(options_.out_dir + "/settings.conf"));
   // Its length plus a minute of station time.
   const std::vector<int16_t> sent = Transmitted();
   EXPECT_EQ(static_cast<size_t>(62 * kRate), sent.size());
@@ -199,12 +200,12 @@ TEST_F(DryRunTest, TheCarrierScriptKeysWhenTheSettingsSelectALine) {
   TempFolder::Write(dir_.File("settings.conf"),
                     std::string(kRepeater) + "RXControl = 2\n");
   Record(2, {});
-  spec_.has_carrier = true;
-  spec_.carrier = {{5000, true}, {6000, false}};
-  spec_.seconds = 20;
+  options_.has_carrier = true;
+  options_.carrier = {{5000, true}, {6000, false}};
+  options_.seconds = 20;
   DryRunSummary summary;
-  ASSERT_TRUE(RunDryRun(spec_, &summary).IsOk());
-  const std::vector<PttChange> ptt = ReadPtt(spec_.out_dir + "/ptt.txt");
+  ASSERT_TRUE(RunDryRun(options_, &summary).IsOk());
+  const std::vector<PttChange> ptt = ReadPtt(options_.out_dir + "/ptt.txt");
   ASSERT_FALSE(ptt.empty());
   EXPECT_TRUE(ptt[0].key);
   EXPECT_NEAR(5.0, ptt[0].at, 0.2);
@@ -238,13 +239,13 @@ TEST_F(DryRunTest, BadInputFailsAndWritesNothing) {
     SCOPED_TRACE(c.what);
     TempFolder dir("dryrun-bad");
     TempFolder::Write(dir.File("rx.wav"),
-                      TempFolder::Read(spec_.receiver_path));
+                      TempFolder::Read(options_.receiver_path));
     if (c.settings) TempFolder::Write(dir.File("settings.conf"), c.settings);
-    DryRunSpec spec = spec_;
-    spec.settings_path = dir.File("settings.conf");
-    spec.receiver_path = dir.File(c.receiver);
-    spec.out_dir = dir.File(c.out);
-    const Status ran = RunDryRun(spec);
+    DryRunOptions options = options_;
+    options.settings_path = dir.File("settings.conf");
+    options.receiver_path = dir.File(c.receiver);
+    options.out_dir = dir.File(c.out);
+    const Status ran = RunDryRun(options);
     EXPECT_EQ(c.key, ran.Key());
     EXPECT_FALSE(HasEntries(dir.File("out")));
   }

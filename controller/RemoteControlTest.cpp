@@ -12,6 +12,7 @@
 #include "link/testing/HttpExchange.h"
 #include "link/testing/ScriptedModem.h"
 #include "platform/serial/testing/PtyPair.h"
+#include "platform/testing/SettleUntil.h"
 
 namespace bw {
 namespace {
@@ -70,13 +71,7 @@ class RemoteControlTest : public RepeaterFixture {
   // virtual time stands still).
   template <typename F>
   bool Until(F done) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      loop_.Settle();
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return SettleUntil(loop_, done);
   }
   void Ring() {
     const int before = link_->RingsHeard();

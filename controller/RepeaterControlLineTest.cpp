@@ -10,6 +10,7 @@
 #include "link/ControlLinePort.h"
 #include "link/testing/FakeModemLines.h"
 #include "platform/serial/testing/PtyPair.h"
+#include "platform/testing/SettleUntil.h"
 
 namespace bw {
 namespace {
@@ -19,12 +20,7 @@ class RepeaterControlLineTest : public RepeaterFixture {
   // The monitor posts from a thread the virtual loop does not count: wait
   // (real time, generously) until its message has been handled.
   bool WaitForCarrier(bool on) {
-    using namespace std::chrono_literals;
-    for (int i = 0; i < 10'000 && St().carrier != on; ++i) {
-      loop_.Settle();
-      if (St().carrier != on) std::this_thread::sleep_for(1ms);
-    }
-    return St().carrier == on;
+    return SettleUntil(loop_, [&] { return St().carrier == on; });
   }
 
   FakeLineState lines_;  // outlives the ports

@@ -14,6 +14,7 @@
 #include "platform/serial/TtyPort.h"
 #include "platform/serial/testing/PtyPair.h"
 #include "platform/testing/LogRecorder.h"
+#include "platform/testing/SettleUntil.h"
 
 namespace bw {
 
@@ -49,11 +50,7 @@ class ConfigureControlLinkModemTest : public ::testing::Test {
   // Lets the loop handle what the modem's reader posts until `done`.
   template <typename F>
   void Until(F done) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!done() && std::chrono::steady_clock::now() < until) {
-      loop_.Settle();
-      std::this_thread::sleep_for(1ms);
-    }
+    SettleUntil(loop_, done);
   }
 
   VirtualTimeLoop loop_;

@@ -11,6 +11,7 @@
 #include "platform/VirtualTimeLoop.h"
 #include "platform/serial/testing/PtyPair.h"
 #include "platform/testing/LogRecorder.h"
+#include "platform/testing/SettleUntil.h"
 
 namespace bw {
 namespace {
@@ -41,13 +42,7 @@ class ControlLinkTest : public ::testing::Test {
   // virtual time stands still).
   template <typename F>
   bool Until(F done) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      loop_.Settle();
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return SettleUntil(loop_, done);
   }
   void Ring() {
     const int before = link_.RingsHeard();

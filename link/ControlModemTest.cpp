@@ -13,6 +13,7 @@
 #include "link/testing/ScriptedModem.h"
 #include "platform/VirtualTimeLoop.h"
 #include "platform/serial/testing/PtyPair.h"
+#include "platform/testing/SettleUntil.h"
 
 namespace bw {
 
@@ -51,11 +52,7 @@ class ControlModemTest : public ::testing::Test {
       outcome.virtual_ms = loop_.Elapsed() - start;
     }));
     if (answers) {
-      const auto until = std::chrono::steady_clock::now() + 10s;
-      while (!outcome.finished && std::chrono::steady_clock::now() < until) {
-        loop_.Settle();
-        std::this_thread::sleep_for(1ms);
-      }
+      SettleUntil(loop_, [&] { return outcome.finished; });
     } else {
       loop_.RunFor(60'000);
     }

@@ -64,30 +64,31 @@ int RunDryrun(int argc, char** argv) {
       start ? args.Number("seconds", -1, 1, 100L * 24 * 3600) : std::nullopt;
   if (!seconds) return ToolArgs::Fail("dryrun", args.Error(), kUsage);
 
-  DryRunSpec spec;
-  spec.receiver_path = args.Positional()[0];
-  spec.settings_path = args.Text("settings");
-  spec.events_path = args.Text("events");
-  spec.out_dir = args.Text("out");
-  spec.start_clock = static_cast<std::time_t>(*start);
-  spec.seconds = *seconds;
-  spec.program_folder = Folders::ForProcess().ProgramFolder();
+  DryRunOptions options;
+  options.receiver_path = args.Positional()[0];
+  options.settings_path = args.Text("settings");
+  options.events_path = args.Text("events");
+  options.out_dir = args.Text("out");
+  options.start_clock = static_cast<std::time_t>(*start);
+  options.seconds = *seconds;
+  options.program_folder = Folders::ForProcess().ProgramFolder();
   if (args.Has("carrier")) {
     Result<std::string> text = ReadText(args.Text("carrier"));
     if (!text.IsOk()) return Failed(text.Error());
     Result<std::vector<CarrierChange>> changes = ParseCarrierScript(*text);
     if (!changes.IsOk()) return Failed(changes.Error());
-    spec.has_carrier = true;
-    spec.carrier = std::move(*changes);
+    options.has_carrier = true;
+    options.carrier = std::move(*changes);
   }
 
   DryRunSummary summary;
-  if (Status ran = RunDryRun(spec, &summary); !ran.IsOk()) return Failed(ran);
+  if (Status ran = RunDryRun(options, &summary); !ran.IsOk())
+    return Failed(ran);
   for (const std::string& w : summary.warnings)
     std::fprintf(stderr, "tarnhollow-tool dryrun: warning: %s\n", w.c_str());
   std::printf("%lld s of station time, %d key-up%s; written into %s\n",
               static_cast<long long>(summary.seconds), summary.key_ups,
-              summary.key_ups == 1 ? "" : "s", spec.out_dir.c_str());
+              summary.key_ups == 1 ? "" : "s", options.out_dir.c_str());
   return 0;
 }
 
